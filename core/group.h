@@ -1,0 +1,77 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/match.h"
+#include "tscommon/job.h"
+#include "tscommon/sort_value.h"
+
+namespace core {
+
+using FilePtr = std::shared_ptr<File>;
+using KeyFunc = std::function<tscommon::SortValue(File&)>;
+// Answers whether `other` should replace `candidate` as the reference.
+using TieBreaker = std::function<bool(File& candidate, File& other)>;
+
+// A group of duplicates: every member matches every other; the first member is the reference.
+class Group {
+public:
+  bool contains(const File* file) const { return unordered_.contains(file); }
+  size_t size() const { return ordered_.size(); }
+  bool empty() const { return ordered_.empty(); }
+  const FilePtr& operator[](size_t i) const { return ordered_[i]; }
+  auto begin() const { return ordered_.begin(); }
+  auto end() const { return ordered_.end(); }
+  const std::vector<FilePtr>& ordered() const { return ordered_; }
+
+  // Null for an empty group.
+  FilePtr ref() const { return ordered_.empty() ? nullptr : ordered_.front(); }
+  std::span<const FilePtr> dupes() const;
+  const std::unordered_set<Match, MatchHash>& matches() const { return matches_; }
+
+  // Offers a match; a file joins once it has been matched with every current member.
+  void add_match(const Match& match);
+  // Drops the matches whose files are not both members and the candidates; returns what it dropped.
+  std::vector<Match> discard_matches();
+  // A match of `file` with the reference; absent for the reference itself or when there is none.
+  std::optional<Match> get_match_of(const File& file) const;
+  // Reference-folder files first, then by key (stable); the tie-breaker may then pick another
+  // reference among the members whose key equals the first one's. Answers whether anything changed.
+  bool prioritize(const KeyFunc& key_func, const TieBreaker& tie_breaker = nullptr);
+  // Refused (false) when the reference is a reference-folder file or `file` is not a member.
+  bool switch_ref(const FilePtr& file);
+  void remove_dupe(const File* file, bool discard_matches = true);
+  // Floor of the mean percentage of the matches involving the reference; 0 without duplicates.
+  int percentage() const;
+
+private:
+  void reset_caches();
+  const std::vector<Match>& ref_matches() const;
+
+  std::vector<FilePtr> ordered_;
+  std::unordered_set<const File*> unordered_;
+  std::unordered_set<Match, MatchHash> matches_;
+  std::unordered_map<const File*, std::unordered_set<const File*>> candidates_;
+  mutable std::optional<int> percentage_cache_;
+  mutable std::optional<std::vector<Match>> ref_matches_cache_;
+};
+
+using GroupPtr = std::shared_ptr<Group>;
+
+// Turns matches into groups: strongest matches first, each file claimed by the first group that
+// receives one of its matches, then again over the matches that no group could use. Reorders
+// `matches`. Running out of memory keeps the groups built so far.
+std::vector<GroupPtr> get_groups(std::vector<Match>& matches);
+
+// Pairs files of equal size whose sample and then full digests are equal; files of size 0, files
+// whose digests cannot be read and pairs of two reference-folder files never match.
+std::vector<Match> getmatches_by_contents(const std::vector<FilePtr>& files,
+                                          tscommon::Job& j = tscommon::nulljob());
+
+} // namespace core
