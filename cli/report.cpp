@@ -1,0 +1,151 @@
+#include "cli/report.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+#include "core/se/file.h"
+#include "tscommon/csv_writer.h"
+#include "tscommon/format.h"
+
+namespace cli {
+namespace {
+
+// File names that are not valid UTF-8 cannot go into JSON or CSV as they are.
+std::string printable(const std::string& text) {
+  return tscommon::fix_surrogate_encoding(text);
+}
+
+void append_json_string(std::string& out, std::string_view text) {
+  out += '"';
+  for (unsigned char c : text) {
+    switch (c) {
+    case '"':
+      out += "\\\"";
+      break;
+    case '\\':
+      out += "\\\\";
+      break;
+    case '\n':
+      out += "\\n";
+      break;
+    case '\r':
+      out += "\\r";
+      break;
+    case '\t':
+      out += "\\t";
+      break;
+    default:
+      if (c < 0x20) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+        out += escaped;
+      } else {
+        out += static_cast<char>(c);
+      }
+    }
+  }
+  out += '"';
+}
+
+void append_number(std::string& out, double value) {
+  char buffer[400];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  out.append(buffer, result.ptr);
+}
+
+std::optional<int> match_percentage(const core::Group& group, const core::File& file) {
+  if (auto match = group.get_match_of(file))
+    return match->percentage;
+  return std::nullopt;
+}
+
+// "0 groups", "1 group", "2 groups".
+std::string count_of(std::size_t count, const std::string& word) {
+  return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+} // namespace
+
+std::string format_json(const std::vector<core::GroupPtr>& groups, std::size_t discarded) {
+  std::string out = "{\"groups\":[";
+  bool first_group = true;
+  for (const auto& group : groups) {
+    out += first_group ? "" : ",";
+    first_group = false;
+    out += "{\"percentage\":" + std::to_string(group->percentage()) + ",\"files\":[";
+    bool first_file = true;
+    for (const auto& file : *group) {
+      out += first_file ? "{\"path\":" : ",{\"path\":";
+      append_json_string(out, printable(file->path().str()));
+      out += ",\"size\":" + std::to_string(file->size()) + ",\"mtime\":";
+      append_number(out, file->mtime());
+      out += file->is_ref ? ",\"is_ref\":true" : ",\"is_ref\":false";
+      auto percentage = first_file ? std::nullopt : match_percentage(*group, *file);
+      out += ",\"percentage\":" + (percentage ? std::to_string(*percentage) : "null") + "}";
+      first_file = false;
+    }
+    out += "]}";
+  }
+  out += "],\"discarded\":" + std::to_string(discarded) + "}\n";
+  return out;
+}
+
+std::string format_csv(const std::vector<core::GroupPtr>& groups) {
+  std::string out;
+  tscommon::append_csv_record(out, {"Group ID", "Filename", "Folder", "Size (KB)", "Match %"});
+  for (std::size_t id = 0; id < groups.size(); ++id) {
+    for (const auto& file : *groups[id]) {
+      auto info = core::se::get_display_info(*file, *groups[id], /*delta=*/false);
+      tscommon::append_csv_record(out, {std::to_string(id), printable(info["name"]),
+                                        printable(info["folder_path"]), info["size"],
+                                        info["percentage"]});
+    }
+  }
+  return out;
+}
+
+std::string format_text(const std::vector<core::GroupPtr>& groups, std::size_t discarded) {
+  struct Line {
+    std::string percentage, size, path;
+  };
+  std::vector<std::vector<Line>> blocks;
+  std::size_t percentage_width = 0, size_width = 0, duplicates = 0;
+  std::int64_t duplicate_bytes = 0;
+  for (const auto& group : groups) {
+    auto& block = blocks.emplace_back();
+    for (const auto& file : *group) {
+      bool is_group_ref = file == group->ref();
+      std::string percentage = "ref";
+      if (!is_group_ref) {
+        auto p = match_percentage(*group, *file);
+        percentage = p ? std::to_string(*p) + "%" : "---";
+        ++duplicates;
+        duplicate_bytes += file->size();
+      }
+      std::string path = file->path().str();
+      if (file->is_ref)
+        path += "  (reference folder)";
+      block.push_back({percentage, tscommon::format_size(file->size(), /*decimal=*/1), path});
+      percentage_width = std::max(percentage_width, block.back().percentage.size());
+      size_width = std::max(size_width, block.back().size.size());
+    }
+  }
+  std::string out;
+  for (const auto& block : blocks) {
+    for (const auto& line : block) {
+      out += std::string(percentage_width - line.percentage.size(), ' ') + line.percentage + "  ";
+      out += std::string(size_width - line.size.size(), ' ') + line.size + "  " + line.path + "\n";
+    }
+    out += "\n";
+  }
+  out += count_of(groups.size(), "group") + ", " + count_of(duplicates, "duplicate") + ", " +
+         tscommon::format_size(static_cast<double>(duplicate_bytes), /*decimal=*/1) +
+         " in duplicates";
+  if (discarded > 0)
+    out += " (" + std::to_string(discarded) + " discarded)";
+  out += "\n";
+  return out;
+}
+
+} // namespace cli

@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+using testing_support::read_file;
+using testing_support::TempDir;
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the real fennikin-cli with its standard output and error captured in files.
+Outcome run_cli(const TempDir& scratch, std::vector<std::string> args) {
+  std::string out_path = (scratch / "stdout.txt").str();
+  std::string err_path = (scratch / "stderr.txt").str();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  args.insert(args.begin(), FENNIKIN_CLI);
+  std::vector<char*> argv;
+  for (auto& arg : args)
+    argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  Outcome outcome;
+  if (posix_spawn(&pid, FENNIKIN_CLI, &actions, nullptr, argv.data(), environ) != 0)
+    return outcome;
+  posix_spawn_file_actions_destroy(&actions);
+  int wait_status = 0;
+  waitpid(pid, &wait_status, 0);
+  outcome.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  outcome.out = read_file(tscommon::Path(out_path));
+  outcome.err = read_file(tscommon::Path(err_path));
+  return outcome;
+}
+
+std::string kb(int count, char fill) {
+  return std::string(static_cast<size_t>(count) * 1024, fill);
+}
+
+class Cli : public ::testing::Test {
+protected:
+  TempDir tree;
+  TempDir scratch;
+  std::string root() const { return tree.path().str(); }
+};
+
+TEST_F(Cli, JsonOfAContentsScan) {
+  tree.create_file("a/photo.jpg", kb(20, 'x'), 1000);
+  tree.create_file("b/deeper/photo.jpg", kb(20, 'x'), 2000);
+  tree.create_file("b/other.jpg", kb(20, 'y'), 3000);
+  tree.create_file("small/one.txt", "same", 4000);
+  tree.create_file("small/two.txt", "same", 5000);
+  auto r = run_cli(scratch, {"--format", "json", root()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // Equal sizes: the deeper path becomes the reference; files under 10 KB are left out.
+  EXPECT_EQ(r.out, "{\"groups\":[{\"percentage\":100,\"files\":["
+                   "{\"path\":\"" +
+                       root() +
+                       "/b/deeper/photo.jpg\",\"size\":20480,\"mtime\":2000,"
+                       "\"is_ref\":false,\"percentage\":null},"
+                       "{\"path\":\"" +
+                       root() +
+                       "/a/photo.jpg\",\"size\":20480,\"mtime\":1000,"
+                       "\"is_ref\":false,\"percentage\":100}]}],\"discarded\":0}\n");
+}
+
+TEST_F(Cli, JsonOfAFilenameScan) {
+  tree.create_file("a/Annual Report.txt", "1", 1000);
+  tree.create_file("b/annual-report.doc", "22", 1000);
+  tree.create_file("b/holiday.txt", "333", 1000);
+  auto r =
+      run_cli(scratch, {"--scan-type", "filename", "--min-size-kb", "0", "--format=json", root()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // The larger file is the reference.
+  EXPECT_EQ(r.out, "{\"groups\":[{\"percentage\":100,\"files\":["
+                   "{\"path\":\"" +
+                       root() +
+                       "/b/annual-report.doc\",\"size\":2,\"mtime\":1000,"
+                       "\"is_ref\":false,\"percentage\":null},"
+                       "{\"path\":\"" +
+                       root() +
+                       "/a/Annual Report.txt\",\"size\":1,\"mtime\":1000,"
+                       "\"is_ref\":false,\"percentage\":100}]}],\"discarded\":0}\n");
+}
+
+TEST_F(Cli, ReferenceFolderFilesComeFirstAndAreMarked) {
+  tree.create_file("work/deep/er/copy.bin", kb(12, 'r'), 1000);
+  tree.create_file("originals/copy.bin", kb(12, 'r'), 1000);
+  auto r = run_cli(scratch, {"--format", "json", (tree / "work").str(), "--reference",
+                             (tree / "originals").str()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("[{\"path\":\"" + root() +
+                       "/originals/copy.bin\",\"size\":12288,"
+                       "\"mtime\":1000,\"is_ref\":true,\"percentage\":null}"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("/work/deep/er/copy.bin\",\"size\":12288,\"mtime\":1000,\"is_ref\":false,"
+                       "\"percentage\":100}"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST_F(Cli, ExcludedFoldersAndExpressionsLeaveFilesOut) {
+  tree.create_file("keep/a.bin", kb(11, 'k'));
+  tree.create_file("skip/a.bin", kb(11, 'k'));
+  tree.create_file("keep/b.iso", kb(11, 'i'));
+  tree.create_file("keep/c.iso", kb(11, 'i'));
+  auto both = run_cli(scratch, {"--format", "json", root()});
+  ASSERT_EQ(both.status, 0) << both.err;
+  EXPECT_NE(both.out.find("skip/a.bin"), std::string::npos);
+  EXPECT_NE(both.out.find("c.iso"), std::string::npos);
+
+  auto r = run_cli(scratch, {"--format", "json", root(), "--exclude", (tree / "skip").str(),
+                             "--exclude-regex", ".*\\.iso$"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "{\"groups\":[],\"discarded\":0}\n");
+}
+
+TEST_F(Cli, CsvAndTextReports) {
+  tree.create_file("a/x,y.bin", kb(10, 'c'), 1000);
+  tree.create_file("b/c/x,y.bin", kb(10, 'c'), 1000);
+  auto csv = run_cli(scratch, {"--format", "csv", root()});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(csv.out, "Group ID,Filename,Folder,Size (KB),Match %\r\n"
+                     "0,\"x,y.bin\"," +
+                         root() +
+                         "/b/c,10,100\r\n"
+                         "0,\"x,y.bin\"," +
+                         root() + "/a,10,100\r\n");
+
+  auto text = run_cli(scratch, {root()});
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out, " ref  10.0 KB  " + root() +
+                          "/b/c/x,y.bin\n"
+                          "100%  10.0 KB  " +
+                          root() +
+                          "/a/x,y.bin\n\n"
+                          "1 group, 1 duplicate, 10.0 KB in duplicates\n");
+}
+
+TEST_F(Cli, OutputFileIsReplacedOnlyBySuccessfulScans) {
+  tree.create_file("a/x.bin", kb(10, 'c'));
+  auto output = scratch.create_file("report.json", "previous");
+  auto failed = run_cli(scratch, {"--format", "json", "--output", output.str(), "--ignore-list",
+                                  (scratch / "missing.xml").str(), root()});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_TRUE(failed.err.starts_with("fennikin-cli: ")) << failed.err;
+  EXPECT_EQ(read_file(output), "previous");
+
+  auto done = run_cli(scratch, {"--format", "json", "--output", output.str(), root()});
+  ASSERT_EQ(done.status, 0) << done.err;
+  EXPECT_EQ(done.out, "");
+  EXPECT_EQ(read_file(output), "{\"groups\":[],\"discarded\":0}\n");
+}
+
+TEST_F(Cli, IgnoreListLeavesPairsOut) {
+  auto a = tree.create_file("a/x.bin", kb(10, 'c'));
+  auto b = tree.create_file("b/x.bin", kb(10, 'c'));
+  auto list = scratch.create_file("ignore.xml", "<ignore_list><file path=\"" + a.str() +
+                                                    "\"><file path=\"" + b.str() +
+                                                    "\" /></file></ignore_list>");
+  auto r = run_cli(scratch, {"--format", "json", "--ignore-list", list.str(), root()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "{\"groups\":[],\"discarded\":0}\n");
+}
+
+TEST_F(Cli, UsageErrorsExitWithTwo) {
+  auto file = tree.create_file("plain.txt", "x");
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--frobnicate", root()}, "unknown option '--frobnicate'"},
+      {{}, "no folder to scan"},
+      {{(tree / "nowhere").str()}, "does not exist"},
+      {{file.str()}, "is not a folder"},
+      {{"--min-match", "0", root()}, "between 1 and 100"},
+      {{"--min-match", "101", root()}, "between 1 and 100"},
+      {{"--min-match", "ten", root()}, "whole number"},
+      {{"--exclude-regex", "(unclosed", root()}, "does not compile: missing closing parenthesis"},
+      {{"--exclude-regex", ".*", root()}, "Forbidden (dangerous) expression."},
+      {{"--tags", "artist,mood", root()}, "unknown tag 'mood'"},
+      {{"--scan-type", "tags", root()}, "not offered in this mode"},
+      {{"--scan-type", "bogus", root()}, "unknown scan type 'bogus'"},
+      {{"--mode", "music", root()}, "not available yet"},
+      {{"--mode", "picture", root()}, "not available yet"},
+      {{"--format", "xml", root()}, "unknown value 'xml'"},
+      {{"--output"}, "--output needs a value"},
+  };
+  for (const auto& c : cases) {
+    auto r = run_cli(scratch, c.args);
+    EXPECT_EQ(r.status, 2) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--help"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST_F(Cli, AFolderCoveredByAnEarlierOneIsReportedAndSkipped) {
+  tree.create_file("a/b/x.bin", kb(10, 'c'));
+  auto r = run_cli(scratch, {"--quiet", root(), (tree / "a/b").str()});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("already in the list"), std::string::npos) << r.err;
+}
+
+TEST_F(Cli, HelpAndVersion) {
+  auto help = run_cli(scratch, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("Usage: fennikin-cli [OPTIONS] FOLDER..."), std::string::npos);
+  auto version = run_cli(scratch, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(version.out.starts_with("fennikin-cli ")) << version.out;
+}
+
+} // namespace
