@@ -63,7 +63,8 @@ public:
 
   std::int64_t size();
   double mtime();
-  // Absent when the contents cannot be read.
+  // Absent when the contents cannot be read (also anything but a regular file); tried again on
+  // the next access. Two absent digests never mean equal contents.
   std::optional<Digest> md5();
   std::optional<Digest> md5partial();
 
@@ -77,9 +78,11 @@ public:
   // rename fails; the path changes only on success.
   void rename(const std::string& newname);
 
-  // The field of that name, for sorting; absent when the class has no such field.
+  // The field of that name, for sorting: size, mtime, md5 and md5partial (lower-case hex), name,
+  // extension, path, folder_path, words; absent when the class has no such field (or no value).
   virtual tscommon::SortValue info_value(std::string_view field);
 
+  // Each mode's file class gives the display record; the base throws std::logic_error.
   virtual DisplayInfo get_display_info(const Group& group, bool delta);
   virtual std::string class_name() const { return "File"; }
   // "<File /path>" for logs.
@@ -103,7 +106,8 @@ private:
   tscommon::Path path_;
 };
 
-// A whole folder in a folder scan: its size sums its tree, its digests digest its items' digests.
+// A whole folder in a folder scan: its size sums its tree, its digests digest its items' digests
+// (sub-folders and files sorted by path). A folder with an unreadable item has no digest.
 class Folder : public File {
 public:
   explicit Folder(tscommon::Path path) : File(std::move(path)) {}
@@ -112,7 +116,8 @@ public:
   static bool can_handle(const tscommon::Path& path);
   static bool can_handle(const tscommon::Path& path, const EntryStat& stat);
 
-  // Sub-folders (no symbolic links), as objects of this folder's class, in listing order; listed once.
+  // Sub-folders (no symbolic links), as objects of this folder's class, in listing order; listed
+  // once.
   const std::vector<std::shared_ptr<Folder>>& subfolders();
   std::string class_name() const override { return "Folder"; }
 
@@ -139,7 +144,9 @@ FileClass folder_class(); // core::Folder
 // Status of a path as a walk would give it, with one lstat; absent when the path cannot be queried.
 std::optional<EntryStat> entry_stat(const tscommon::Path& path);
 
-// The first class that accepts the path makes its object; null when none does.
+// The first class that accepts the path makes its object; null when none does. With the walk's
+// status of a regular file, the object keeps its size and time (set_stat), so no second status
+// query is made.
 std::shared_ptr<File> get_file(const tscommon::Path& path, const std::vector<FileClass>& classes);
 std::shared_ptr<File> get_file(const tscommon::Path& path, const EntryStat& stat,
                                const std::vector<FileClass>& classes);

@@ -5,7 +5,7 @@
 namespace core {
 namespace {
 
-std::string fill(std::string_view templ, std::string_view name, std::string_view parent) {
+std::string fill_template(std::string_view templ, std::string_view name, std::string_view parent) {
   std::string out;
   for (size_t i = 0; i < templ.size();) {
     if (templ.substr(i).starts_with("{name}")) {
@@ -24,14 +24,14 @@ std::string fill(std::string_view templ, std::string_view name, std::string_view
 } // namespace
 
 FSError::FSError(std::string_view templ, std::string_view name, const tscommon::Path& parent)
-    : std::runtime_error(fill(templ, name, parent.str())), name_(name), parent_(parent.str()) {}
+    : std::runtime_error(fill_template(templ, name, parent.str())), name_(name),
+      parent_(parent.str()) {}
 
 FSError::FSError(const File& subject, const tscommon::Path& parent)
     : FSError(subject.name(), parent) {}
 
 #define FENNIKIN_FS_ERROR_FROM_FILE(Class)                                                         \
-  Class::Class(const File& subject, const tscommon::Path& parent)                                  \
-      : Class(subject.name(), parent) {}
+  Class::Class(const File& subject, const tscommon::Path& parent) : Class(subject.name(), parent) {}
 
 FENNIKIN_FS_ERROR_FROM_FILE(AlreadyExistsError)
 FENNIKIN_FS_ERROR_FROM_FILE(InvalidPath)

@@ -60,14 +60,20 @@ bool enabled(Level level) { return static_cast<int>(level) >= current_threshold.
 void write(Level level, std::string_view message) {
   if (!enabled(level))
     return;
-  auto& r = registry();
-  std::lock_guard lock(r.mutex);
-  if (r.sinks.empty()) {
+  // Sinks run outside the lock so that one may log or remove itself.
+  std::vector<Sink> sinks;
+  {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    for (const auto& entry : r.sinks)
+      sinks.push_back(entry.second);
+  }
+  if (sinks.empty()) {
     std::fprintf(stderr, "%s %.*s\n", level_name(level), static_cast<int>(message.size()),
                  message.data());
     return;
   }
-  for (auto& [id, sink] : r.sinks)
+  for (const auto& sink : sinks)
     sink(level, message);
 }
 

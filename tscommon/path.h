@@ -1,7 +1,9 @@
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -19,7 +21,7 @@ class Path {
 public:
   Path() = default;
   // Parses a text: split at `sep`, or at "/" when the text holds "/" but not `sep`; a trailing
-  // separator is dropped.
+  // separator is dropped. No file name holds a NUL byte: a text with one is std::invalid_argument.
   Path(std::string_view text, char sep = PATH_SEPARATOR);
   Path(const char* text) : Path(std::string_view(text)) {}
   Path(const std::string& text) : Path(std::string_view(text)) {}
@@ -33,7 +35,7 @@ public:
   size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
   std::vector<std::string_view> components() const;
-  // Negative positions count from the end.
+  // Negative positions count from the end; std::out_of_range outside the path.
   std::string_view operator[](int index) const;
   // The path of components [start, end); negative positions count from the end and are clamped.
   Path slice(int start, int end) const;
@@ -58,22 +60,35 @@ public:
   Path remove_drive_letter() const;
 
   // File-system operations on the text form. The four tests answer false instead of failing;
-  // isdir and isfile follow symbolic links, islink does not. The others throw std::system_error.
+  // isdir and isfile follow symbolic links, islink does not. The others throw std::system_error
+  // whose text starts with the path. None of them replaces an existing destination: rename,
+  // move, copy and copytree fail with EEXIST instead, so no operation silently loses a file.
   bool exists() const;
   bool isdir() const;
   bool isfile() const;
   bool islink() const;
+  // The children, in the order the operating system lists them.
   std::vector<Path> listdir() const;
   void mkdir() const;
+  // Creates the missing folders of the path; an existing folder is fine.
   void makedirs() const;
+  // Removes a file or a symbolic link (never what it points to).
   void remove() const;
   void rename(const Path& dest) const;
   void rmdir() const;
+  // Removes a folder with everything in it. Symbolic links inside are removed, never followed;
+  // the path itself must be a real folder (ENOTDIR otherwise).
   void rmtree() const;
   struct stat stat() const;
   struct stat lstat() const;
+  // Copies a file's contents and permission bits to a new file (EISDIR for a folder); a failed
+  // copy leaves no partial destination.
   void copy(const Path& dest) const;
+  // Copies a folder tree to a new folder: files with contents, permission bits and times,
+  // symbolic links as links. A failed copy removes what it made.
   void copytree(const Path& dest) const;
+  // A rename where possible; across devices a copy (as copytree for folders, with times for
+  // files) and then the removal of the source.
   void move(const Path& dest) const;
 
   friend bool operator==(const Path& a, const Path& b) {
@@ -91,8 +106,12 @@ private:
   uint32_t count_ = 0;
 };
 
+std::ostream& operator<<(std::ostream& out, const Path& path);
+
 // Accepts a text wherever a path is expected.
-inline Path pathify(std::string_view text) { return Path(text); }
+inline Path pathify(std::string_view text) {
+  return Path(text);
+}
 
 } // namespace tscommon
 
