@@ -1,13 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <span>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
+#include "core/flat_hash.h"
 #include "core/match.h"
 #include "tscommon/job.h"
 #include "tscommon/sort_value.h"
@@ -22,7 +22,7 @@ using TieBreaker = std::function<bool(File& candidate, File& other)>;
 // A group of duplicates: every member matches every other; the first member is the reference.
 class Group {
 public:
-  bool contains(const File* file) const { return unordered_.contains(file); }
+  bool contains(const File* file) const;
   size_t size() const { return ordered_.size(); }
   bool empty() const { return ordered_.empty(); }
   const FilePtr& operator[](size_t i) const { return ordered_[i]; }
@@ -33,7 +33,8 @@ public:
   // Null for an empty group.
   FilePtr ref() const { return ordered_.empty() ? nullptr : ordered_.front(); }
   std::span<const FilePtr> dupes() const;
-  const std::unordered_set<Match, MatchHash>& matches() const { return matches_; }
+  // Without repeats, in the order the group received them.
+  const MatchSet& matches() const { return matches_; }
 
   // Offers a match; a file joins once it has been matched with every current member.
   void add_match(const Match& match);
@@ -51,15 +52,42 @@ public:
   int percentage() const;
 
 private:
+  using FilePair = std::pair<const File*, const File*>;
+
+  // A computed value that copies and moves of the group leave behind: it may point into the
+  // source's matches.
+  template <class T> struct Cached {
+    std::optional<T> value;
+    Cached() = default;
+    Cached(const Cached&) noexcept {}
+    Cached& operator=(const Cached&) noexcept {
+      value.reset();
+      return *this;
+    }
+  };
+
+  // Records that `file` has been matched with `other`; `file` joins once that covers every member.
+  void offer(const FilePtr& file, const File* other);
   void reset_caches();
-  const std::vector<Match>& ref_matches() const;
+  // Matches involving the reference, pointing into `matches_`, which moves nothing until its next
+  // change; every change resets this cache.
+  const std::vector<const Match*>& ref_matches() const;
+
+  // Membership tests scan `ordered_` while the group is small; a larger group keeps an index of
+  // its members, which answers only while it covers all of them (as in MatchSet).
+  static constexpr size_t LINEAR_LIMIT = 16;
+  void add_member(const FilePtr& file);
+  void rebuild_member_index();
 
   std::vector<FilePtr> ordered_;
-  std::unordered_set<const File*> unordered_;
-  std::unordered_set<Match, MatchHash> matches_;
-  std::unordered_map<const File*, std::unordered_set<const File*>> candidates_;
-  mutable std::optional<int> percentage_cache_;
-  mutable std::optional<std::vector<Match>> ref_matches_cache_;
+  detail::FlatSet<const File*> member_index_;
+  MatchSet matches_;
+  // The candidates: (file, a file it has been matched with). Under (file, null) each file also
+  // counts its distinct candidates, so that a file short of the member count is turned away
+  // without a look at the members; that keeps a large group of identical files quadratic.
+  detail::FlatMap<FilePair, std::uint32_t> candidates_;
+  mutable Cached<int> percentage_cache_;
+  mutable Cached<std::vector<const Match*>> ref_matches_cache_;
 };
 
 using GroupPtr = std::shared_ptr<Group>;
