@@ -1,0 +1,75 @@
+#include "tscommon/parallel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tscommon {
+namespace {
+
+constexpr auto CANCEL_CHECK_INTERVAL = std::chrono::milliseconds(100);
+
+} // namespace
+
+void parallel_for(std::size_t count, const std::function<void(std::size_t)>& work, Job& j) {
+  if (count == 0)
+    return;
+  const std::size_t thread_count =
+      std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> stop{false};
+  std::mutex mutex;
+  std::condition_variable finished;
+  std::size_t running = thread_count;
+  std::exception_ptr error;
+
+  auto worker = [&] {
+    while (!stop.load(std::memory_order_relaxed)) {
+      std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
+      if (i >= count)
+        break;
+      try {
+        work(i);
+      } catch (...) {
+        std::lock_guard lock(mutex);
+        if (!error)
+          error = std::current_exception();
+        stop = true;
+      }
+    }
+    std::lock_guard lock(mutex);
+    --running;
+    finished.notify_one();
+  };
+
+  std::vector<std::jthread> threads;
+  threads.reserve(thread_count);
+  for (std::size_t t = 0; t < thread_count; ++t)
+    threads.emplace_back(worker);
+
+  std::unique_lock lock(mutex);
+  while (running > 0) {
+    if (finished.wait_for(lock, CANCEL_CHECK_INTERVAL, [&] { return running == 0; }))
+      break;
+    lock.unlock();
+    try {
+      j.check_if_cancelled();
+    } catch (...) {
+      stop = true;
+      threads.clear(); // joins
+      throw;
+    }
+    lock.lock();
+  }
+  lock.unlock();
+  threads.clear();
+  if (error)
+    std::rethrow_exception(error);
+}
+
+} // namespace tscommon
