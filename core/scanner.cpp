@@ -8,12 +8,12 @@
 #include <unordered_set>
 #include <utility>
 
-#include <pcre2.h>
 #include <utf8proc.h>
 
 #include "core/word_matching.h"
 #include "core/words.h"
 #include "tscommon/log.h"
+#include "tscommon/regex.h"
 #include "tscommon/util.h"
 
 namespace core {
@@ -76,39 +76,9 @@ std::string_view strip(std::string_view text) {
   return begin < end ? text.substr(begin, end - begin) : std::string_view();
 }
 
-// The digit-ending pattern, compiled once for the whole process; matching with it from several
-// threads is safe.
-class DigitEnding {
-public:
-  DigitEnding() {
-    int error = 0;
-    PCRE2_SIZE offset = 0;
-    code_ = pcre2_compile(
-        reinterpret_cast<PCRE2_SPTR>(DIGIT_ENDING_PATTERN.data()), DIGIT_ENDING_PATTERN.size(),
-        PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF, &error, &offset, nullptr);
-    if (!code_)
-      throw std::logic_error("the digit-ending pattern does not compile");
-  }
-  ~DigitEnding() { pcre2_code_free(code_); }
-  DigitEnding(const DigitEnding&) = delete;
-  DigitEnding& operator=(const DigitEnding&) = delete;
-
-  // Whether the text begins with a match.
-  bool starts(std::string_view text) const {
-    std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> data(
-        pcre2_match_data_create_from_pattern(code_, nullptr), &pcre2_match_data_free);
-    if (!data)
-      throw std::bad_alloc();
-    return pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0,
-                       PCRE2_ANCHORED, data.get(), nullptr) >= 0;
-  }
-
-private:
-  pcre2_code* code_ = nullptr;
-};
-
-const DigitEnding& digit_ending() {
-  static const DigitEnding pattern;
+// Compiled once for the whole process; matching from several threads is safe.
+const tscommon::Regex& digit_ending() {
+  static const tscommon::Regex pattern(DIGIT_ENDING_PATTERN, tscommon::Regex::anchored);
   return pattern;
 }
 
@@ -116,7 +86,7 @@ const DigitEnding& digit_ending() {
 bool is_same_with_digit(std::string_view name, std::string_view base) {
   if (!name.starts_with(base))
     return false;
-  return digit_ending().starts(strip(name.substr(base.size())));
+  return digit_ending().matches(strip(name.substr(base.size())));
 }
 
 std::string lower_base_name(const File& file) {
