@@ -3,7 +3,9 @@
 #include "tscommon/log.h"
 #include "tscommon/parallel.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <unordered_map>
 
@@ -13,7 +15,14 @@ namespace {
 
 // Digests are read ahead for this many files at a time, spread over the cores, so that hashing
 // uses every core while progress and cancellation still move bucket by bucket.
-constexpr size_t FILES_PER_BATCH = 512;
+constexpr size_t FILES_PER_BATCH = 2048;
+
+// One digest to read, and how long it takes (the file's size), so that the longest go first and
+// no core waits alone on a large file at the end of a batch.
+struct DigestRead {
+  std::int64_t size;
+  std::function<void()> read;
+};
 
 // Digests of one bucket's files, each asked of its file once: a file whose read fails would
 // otherwise be opened again for every pair it is in.
@@ -40,7 +49,7 @@ public:
 
   // The sample digest of every file that is in at least one pair to compare: any file beside
   // another, except a reference file among reference files only.
-  void want_partials(std::vector<std::function<void()>>& reads) {
+  void want_partials(std::vector<DigestRead>& reads) {
     const auto& files = *files_;
     size_t non_ref = 0;
     for (const auto& file : files)
@@ -48,13 +57,13 @@ public:
     for (size_t i = 0; i < files.size(); ++i) {
       size_t non_ref_others = non_ref - (files[i]->is_ref ? 0 : 1);
       if (files.size() > 1 && (!files[i]->is_ref || non_ref_others > 0))
-        reads.push_back([this, i] { partial(i); });
+        reads.push_back({files[i]->size(), [this, i] { partial(i); }});
     }
   }
 
   // The full digest of every file whose sample equals that of a file it is compared with: exactly
   // the full digests that the comparison will ask for.
-  void want_fulls(std::vector<std::function<void()>>& reads) {
+  void want_fulls(std::vector<DigestRead>& reads) {
     const auto& files = *files_;
     struct Count {
       size_t all = 0;
@@ -75,7 +84,7 @@ public:
       const Count& count = by_sample[*sample];
       size_t non_ref_others = count.non_ref - (files[i]->is_ref ? 0 : 1);
       if (files[i]->is_ref ? non_ref_others > 0 : count.all > 1)
-        reads.push_back([this, i] { full(i); });
+        reads.push_back({files[i]->size(), [this, i] { full(i); }});
     }
   }
 
@@ -105,16 +114,20 @@ private:
 // Reads the digests the buckets will compare, samples before full digests, on every core. Each
 // file belongs to one bucket, so no two threads touch the same file.
 void read_digests_ahead(std::vector<BucketDigests>& digests, tscommon::Job& j) {
-  std::vector<std::function<void()>> reads;
+  std::vector<DigestRead> reads;
+  auto read_all = [&] {
+    std::stable_sort(reads.begin(), reads.end(),
+                     [](const DigestRead& a, const DigestRead& b) { return a.size > b.size; });
+    tscommon::parallel_for(
+        reads.size(), [&](size_t i) { reads[i].read(); }, j);
+    reads.clear();
+  };
   for (auto& bucket : digests)
     bucket.want_partials(reads);
-  tscommon::parallel_for(
-      reads.size(), [&](size_t i) { reads[i](); }, j);
-  reads.clear();
+  read_all();
   for (auto& bucket : digests)
     bucket.want_fulls(reads);
-  tscommon::parallel_for(
-      reads.size(), [&](size_t i) { reads[i](); }, j);
+  read_all();
 }
 
 } // namespace

@@ -76,15 +76,22 @@ int open_regular(const tscommon::Path& path) {
   return fd;
 }
 
+// One read buffer per thread, kept: digests are read file after file, often on several threads,
+// and a fresh megabyte per file costs more than hashing a small file.
+unsigned char* chunk_buffer() {
+  thread_local auto buffer = std::make_unique_for_overwrite<unsigned char[]>(MD5_CHUNK_SIZE);
+  return buffer.get();
+}
+
 std::optional<Digest> digest_whole_file(const tscommon::Path& path) {
   Fd fd(open_regular(path));
   if (fd.get() < 0)
     return std::nullopt;
   ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-  auto buffer = std::make_unique<unsigned char[]>(MD5_CHUNK_SIZE);
+  unsigned char* buffer = chunk_buffer();
   Md5 md5;
   for (;;) {
-    ssize_t got = ::read(fd.get(), buffer.get(), MD5_CHUNK_SIZE);
+    ssize_t got = ::read(fd.get(), buffer, MD5_CHUNK_SIZE);
     if (got < 0) {
       if (errno == EINTR)
         continue;
@@ -92,7 +99,7 @@ std::optional<Digest> digest_whole_file(const tscommon::Path& path) {
     }
     if (got == 0)
       return md5.final();
-    md5.update(buffer.get(), static_cast<size_t>(got));
+    md5.update(buffer, static_cast<size_t>(got));
   }
 }
 
@@ -106,11 +113,11 @@ std::optional<Digest> digest_file_sample(const tscommon::Path& path, std::int64_
   if (fd.get() < 0)
     return std::nullopt;
   size_t chunk = static_cast<size_t>(std::min<std::int64_t>(size, MD5_CHUNK_SIZE));
-  auto buffer = std::make_unique<unsigned char[]>(std::max<size_t>(chunk, 1));
+  unsigned char* buffer = chunk_buffer();
   Md5 md5;
   while (size > 0) {
     size_t wanted = static_cast<size_t>(std::min<std::int64_t>(size, chunk));
-    ssize_t got = ::pread(fd.get(), buffer.get(), wanted, static_cast<off_t>(offset));
+    ssize_t got = ::pread(fd.get(), buffer, wanted, static_cast<off_t>(offset));
     if (got < 0) {
       if (errno == EINTR)
         continue;
@@ -118,7 +125,7 @@ std::optional<Digest> digest_file_sample(const tscommon::Path& path, std::int64_
     }
     if (got == 0)
       break;
-    md5.update(buffer.get(), static_cast<size_t>(got));
+    md5.update(buffer, static_cast<size_t>(got));
     offset += got;
     size -= got;
   }
