@@ -19,8 +19,8 @@ constexpr auto CANCEL_CHECK_INTERVAL = std::chrono::milliseconds(100);
 void parallel_for(std::size_t count, const std::function<void(std::size_t)>& work, Job& j) {
   if (count == 0)
     return;
-  const std::size_t thread_count =
-      std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+  static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t thread_count = std::min<std::size_t>(count, cores);
   std::atomic<std::size_t> next{0};
   std::atomic<bool> stop{false};
   std::mutex mutex;

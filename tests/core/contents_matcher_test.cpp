@@ -1,7 +1,6 @@
 #include "core/group.h"
 
 #include "support/temp_dir.h"
-#include "tscommon/parallel.h"
 
 #include <gtest/gtest.h>
 
@@ -176,15 +175,14 @@ TEST_F(ContentsMatcherTest, FilesDifferingInTheSampleAreReadOnlyThere) {
   auto differ_in_sample = make({{"a", sized(size, 'a', 20000)}, {"b", sized(size, 'a')}});
   auto differ_at_end = make({{"c", sized(size, 'a', size - 1)}, {"d", sized(size, 'a')}});
 
-  // Starting the digest threads may read too (a sanitizer's runtime reads the memory map at each
-  // thread start); that is not reading the files.
-  const auto starting_threads =
-      bytes_read_by([] { tscommon::parallel_for(2, [](size_t) {}, tscommon::nulljob()); });
+  // The first scan of a process also reads the digest library's configuration and the number of
+  // cores; that is not reading the files.
+  core::getmatches_by_contents(make({{"warm-up/a", "xy"}, {"warm-up/b", "xy"}}));
   std::vector<Match> matches;
   const auto sample_bytes =
       bytes_read_by([&] { matches = core::getmatches_by_contents(differ_in_sample); });
   EXPECT_TRUE(matches.empty());
-  EXPECT_LE(sample_bytes - starting_threads, 32 * 1024);
+  EXPECT_LE(sample_bytes, 32 * 1024);
 
   // The same measure sees whole files read once the samples are equal.
   const auto whole_bytes =
