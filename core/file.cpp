@@ -1,6 +1,7 @@
 #include "core/file.h"
 
 #include "core/fs_error.h"
+#include "core/text.h"
 #include "tscommon/log.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
-#include <utf8proc.h>
 
 namespace core {
 
@@ -134,31 +134,6 @@ std::optional<Digest> digest_file_sample(const tscommon::Path& path, std::int64_
 
 double mtime_of(const struct stat& st) {
   return static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) / 1e9;
-}
-
-std::string to_lower(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-  utf8proc_ssize_t remaining = static_cast<utf8proc_ssize_t>(text.size());
-  while (remaining > 0) {
-    utf8proc_int32_t code = 0;
-    utf8proc_ssize_t used = utf8proc_iterate(bytes, remaining, &code);
-    if (used <= 0) {
-      // Not UTF-8: lower the byte as ASCII and keep it otherwise.
-      unsigned char byte = *bytes;
-      out += static_cast<char>(byte < 0x80 ? std::tolower(byte) : byte);
-      ++bytes;
-      --remaining;
-      continue;
-    }
-    utf8proc_uint8_t encoded[4];
-    utf8proc_ssize_t length = utf8proc_encode_char(utf8proc_tolower(code), encoded);
-    out.append(reinterpret_cast<const char*>(encoded), static_cast<size_t>(length));
-    bytes += used;
-    remaining -= used;
-  }
-  return out;
 }
 
 tscommon::SortValue digest_value(const std::optional<Digest>& digest) {
@@ -287,6 +262,15 @@ tscommon::SortValue File::info_value(std::string_view field) {
   if (field == "words" && words)
     return std::visit([](const auto& w) { return words_value(w); }, *words);
   return {};
+}
+
+tscommon::SortValue cmp_value(File& file, std::string_view name) {
+  tscommon::SortValue value = file.info_value(name);
+  if (value.is_absent())
+    return std::string();
+  if (const std::string* text = value.text())
+    return to_lower(*text);
+  return value;
 }
 
 DisplayInfo File::get_display_info(const Group&, bool) {

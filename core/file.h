@@ -138,6 +138,10 @@ struct FileClass {
   std::shared_ptr<File> (*make)(tscommon::Path);
 };
 
+// The file's field of that name for sorting: texts in lower case, the empty text for a field the
+// file does not have.
+tscommon::SortValue cmp_value(File& file, std::string_view name);
+
 FileClass file_class();   // core::File
 FileClass folder_class(); // core::Folder
 

@@ -10,6 +10,7 @@
 
 #include <utf8proc.h>
 
+#include "core/text.h"
 #include "core/word_matching.h"
 #include "core/words.h"
 #include "tscommon/log.h"
@@ -32,24 +33,6 @@ utf8proc_ssize_t next_code_point(std::string_view text, size_t pos, utf8proc_int
     return n;
   cp = -1;
   return 1;
-}
-
-std::string to_lower(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t pos = 0; pos < text.size();) {
-    utf8proc_int32_t cp;
-    auto n = next_code_point(text, pos, cp);
-    if (cp < 0) {
-      out += text[pos];
-    } else {
-      utf8proc_uint8_t buf[4];
-      auto len = utf8proc_encode_char(utf8proc_tolower(cp), buf);
-      out.append(reinterpret_cast<const char*>(buf), static_cast<size_t>(len));
-    }
-    pos += static_cast<size_t>(n);
-  }
-  return out;
 }
 
 // White space as users' names hold it: the ASCII blanks and every Unicode space or separator.

@@ -24,6 +24,8 @@ public:
   SortValue(std::vector<SortValue> v) : value_(std::move(v)) {}
 
   bool is_absent() const { return value_.index() == 0; }
+  // The text, when the value is one; null otherwise.
+  const std::string* text() const { return std::get_if<std::string>(&value_); }
 
   friend std::weak_ordering operator<=>(const SortValue& a, const SortValue& b);
   friend bool operator==(const SortValue& a, const SortValue& b) { return (a <=> b) == 0; }

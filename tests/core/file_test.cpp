@@ -184,6 +184,13 @@ TEST_F(FileTest, InfoValueNamesTheFields) {
   EXPECT_TRUE(File(dir / "missing").info_value("md5").is_absent());
 }
 
+TEST_F(FileTest, CmpValueLowersTextsAndGivesEmptyTextForUnknownFields) {
+  File file(dir.create_file("\xc3\x89T\xc3\x89.TXT", "abc"));
+  EXPECT_EQ(core::cmp_value(file, "name"), tscommon::SortValue("\xc3\xa9t\xc3\xa9.txt"));
+  EXPECT_EQ(core::cmp_value(file, "size"), tscommon::SortValue(3));
+  EXPECT_EQ(core::cmp_value(file, "no such field"), tscommon::SortValue(""));
+}
+
 TEST_F(FileTest, ReadAllInfoReadsNow) {
   Path path = dir.create_file("x", "abc");
   File file(path);

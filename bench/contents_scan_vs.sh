@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Times a contents scan of fennikin-cli beside jdupes and rmlint on the same generated tree, with a
+# cold page cache (as root: caches dropped before each run) and with a warm one, and checks that
+# the three agree on which files are duplicates. Peak memory is the maximum resident set size.
+#
+# usage: bench/contents_scan_vs.sh [TREE] [FILES] [TOTAL_MB]    (defaults: bench/data/dupes 20000 1536)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tree=${1:-bench/data/dupes}
+files=${2:-20000}
+total_mb=${3:-1536}
+cli=$(pwd)/build/bin/fennikin-cli
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+[ -x "$cli" ] || { echo "build the Release program first: ./run --help" >&2; exit 1; }
+if [ ! -d "$tree" ]; then
+  python3 bench/gen_dupes_tree.py "$tree" --files "$files" --total-mb "$total_mb"
+fi
+tree=$(cd "$tree" && pwd)
+
+can_drop=false
+if [ "$(id -u)" -eq 0 ] && [ -w /proc/sys/vm/drop_caches ]; then can_drop=true; fi
+
+# run NAME CACHE COMMAND...: prints "NAME CACHE seconds peak-MB"; the output goes to $work/NAME.out
+run() {
+  local name=$1 cache=$2; shift 2
+  if [ "$cache" = cold ]; then sync; echo 3 > /proc/sys/vm/drop_caches; fi
+  # From the scratch folder: rmlint leaves scripts of its own in the current folder.
+  (cd "$work" && /usr/bin/time -f "%e %M" -o "$work/time" "$@" > "$work/$name.out" 2>/dev/null) || true
+  read -r seconds kb < "$work/time"
+  awk -v n="$name" -v c="$cache" -v s="$seconds" -v k="$kb" \
+    'BEGIN { printf "%-14s %-5s %8.2f s %8.1f MB\n", n, c, s, k / 1024 }'
+}
+
+caches=(warm)
+$can_drop && caches=(cold warm)
+echo "tree: $tree ($(find "$tree" -type f | wc -l) files, $(du -sh "$tree" | cut -f1)); $(nproc) cores"
+for cache in "${caches[@]}"; do
+  [ "$cache" = warm ] && cat "$tree"/*/*/* > /dev/null
+  run fennikin-cli "$cache" "$cli" --scan-type contents --min-size-kb 0 --no-default-excludes \
+    --format json --quiet "$tree"
+  run jdupes "$cache" jdupes -r -q "$tree"
+  run rmlint "$cache" rmlint -T df --no-progress "$tree"
+done
+
+# The sets of files that have a duplicate, as each tool sees them.
+python3 - "$work" <<'PY'
+import json, sys, os
+work = sys.argv[1]
+ours = {f["path"] for g in json.load(open(os.path.join(work, "fennikin-cli.out")))["groups"] for f in g["files"]}
+def listed_paths(name):
+    # jdupes: groups of paths separated by blank lines. rmlint: "ls 'path'" for each original and
+    # "rm 'path'" for each duplicate, among lines of its own.
+    paths = set()
+    for line in open(os.path.join(work, name), errors="surrogateescape"):
+        line = line.strip()
+        if line.startswith("/"):
+            paths.add(line)
+        elif line[:4] in ("ls '", "rm '") and line.endswith("'"):
+            paths.add(line[4:-1].replace("'\\''", "'"))
+    return paths
+theirs = listed_paths("jdupes.out")
+rmlint = listed_paths("rmlint.out")
+print(f"duplicate files: fennikin-cli {len(ours)}, jdupes {len(theirs)}, rmlint {len(rmlint)}")
+print("agrees with jdupes:", ours == theirs, "| agrees with rmlint:", ours == rmlint)
+if ours != theirs:
+    print("only ours:", sorted(ours - theirs)[:5], "only jdupes:", sorted(theirs - ours)[:5])
+PY
