@@ -17,6 +17,10 @@ namespace {
 // uses every core while progress and cancellation still move bucket by bucket.
 constexpr size_t FILES_PER_BATCH = 2048;
 
+// Reading digests waits on the disk as much as it hashes: with a cold cache, several reads in
+// flight per core keep the disk busy, and with a warm one the extra threads cost next to nothing.
+const size_t DIGEST_THREADS = 4 * tscommon::core_count();
+
 // One digest to read, and how long it takes (the file's size), so that the longest go first and
 // no core waits alone on a large file at the end of a batch.
 struct DigestRead {
@@ -119,7 +123,7 @@ void read_digests_ahead(std::vector<BucketDigests>& digests, tscommon::Job& j) {
     std::stable_sort(reads.begin(), reads.end(),
                      [](const DigestRead& a, const DigestRead& b) { return a.size > b.size; });
     tscommon::parallel_for(
-        reads.size(), [&](size_t i) { reads[i].read(); }, j);
+        reads.size(), [&](size_t i) { reads[i].read(); }, j, DIGEST_THREADS);
     reads.clear();
   };
   for (auto& bucket : digests)

@@ -16,11 +16,16 @@ constexpr auto CANCEL_CHECK_INTERVAL = std::chrono::milliseconds(100);
 
 } // namespace
 
-void parallel_for(std::size_t count, const std::function<void(std::size_t)>& work, Job& j) {
+std::size_t core_count() {
+  static const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  return cores;
+}
+
+void parallel_for(std::size_t count, const std::function<void(std::size_t)>& work, Job& j,
+                  std::size_t threads) {
   if (count == 0)
     return;
-  static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t thread_count = std::min<std::size_t>(count, cores);
+  const std::size_t thread_count = std::min(count, threads == 0 ? core_count() : threads);
   std::atomic<std::size_t> next{0};
   std::atomic<bool> stop{false};
   std::mutex mutex;
@@ -47,10 +52,10 @@ void parallel_for(std::size_t count, const std::function<void(std::size_t)>& wor
     finished.notify_one();
   };
 
-  std::vector<std::jthread> threads;
-  threads.reserve(thread_count);
+  std::vector<std::jthread> workers;
+  workers.reserve(thread_count);
   for (std::size_t t = 0; t < thread_count; ++t)
-    threads.emplace_back(worker);
+    workers.emplace_back(worker);
 
   std::unique_lock lock(mutex);
   while (running > 0) {
@@ -61,13 +66,13 @@ void parallel_for(std::size_t count, const std::function<void(std::size_t)>& wor
       j.check_if_cancelled();
     } catch (...) {
       stop = true;
-      threads.clear(); // joins
+      workers.clear(); // joins
       throw;
     }
     lock.lock();
   }
   lock.unlock();
-  threads.clear();
+  workers.clear();
   if (error)
     std::rethrow_exception(error);
 }

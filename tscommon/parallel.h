@@ -7,11 +7,15 @@
 
 namespace tscommon {
 
-// Runs work(i) for every i below `count` on as many threads as there are cores, each taking the
-// next index as it finishes one. The calling thread stays with the job, checking for cancellation
-// while it waits: JobCancelled stops the workers after their current item and propagates. The
-// first exception out of `work` propagates the same way. `work` must be safe to run concurrently
-// for different indexes.
-void parallel_for(std::size_t count, const std::function<void(std::size_t)>& work, Job& j);
+// The number of cores, read once.
+std::size_t core_count();
+
+// Runs work(i) for every i below `count` on `threads` threads (one per core when 0), each taking
+// the next index as it finishes one. The calling thread stays with the job, checking for
+// cancellation while it waits: JobCancelled stops the workers after their current item and
+// propagates. The first exception out of `work` propagates the same way. `work` must be safe to run
+// concurrently for different indexes.
+void parallel_for(std::size_t count, const std::function<void(std::size_t)>& work, Job& j,
+                  std::size_t threads = 0);
 
 } // namespace tscommon
