@@ -2,6 +2,7 @@
 
 #include "core/fs_error.h"
 #include "core/text.h"
+#include "tscommon/fd.h"
 #include "tscommon/log.h"
 
 #include <algorithm>
@@ -16,6 +17,8 @@
 namespace core {
 
 namespace {
+
+using tscommon::Fd;
 
 constexpr size_t MD5_CHUNK_SIZE = 1 << 20;
 
@@ -45,21 +48,6 @@ public:
 
 private:
   std::unique_ptr<EVP_MD_CTX, EvpCtxDeleter> ctx_;
-};
-
-class Fd {
-public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0)
-      ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
-private:
-  int fd_;
 };
 
 // Opens a regular file for reading; -1 otherwise. O_NONBLOCK keeps a fifo from blocking the open,

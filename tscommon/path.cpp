@@ -1,5 +1,7 @@
 #include "tscommon/path.h"
 
+#include "tscommon/fd.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
@@ -39,23 +41,6 @@ std::vector<std::string_view> split(std::string_view text, char sep) {
     start = end + 1;
   }
 }
-
-// Owns a file descriptor; -1 means none.
-class Fd {
-public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0)
-      ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
-private:
-  int fd_;
-};
 
 struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }

@@ -15,6 +15,7 @@
 
 #include "core/exclude.h"
 #include "support/temp_dir.h"
+#include "support/xml_escapes.h"
 #include "tscommon/log.h"
 
 namespace {
@@ -389,20 +390,10 @@ TEST(DirectoriesFile, SaveAndLoadGiveTheSameSelection) {
 }
 
 TEST(DirectoriesFile, BytesEscapeSpecialCharactersInPaths) {
-  struct Case {
-    std::string name;
-    std::string written;
-  } cases[] = {
-      {"a&b", "a&amp;b"},
-      {"<x>", "&lt;x&gt;"},
-      {"say \"hi\"", "say &quot;hi&quot;"},
-      {"line\nfeed", "line&#10;feed"},
-      {"tab\there", "tab&#09;here"},
-      {"caf\xc3\xa9", "caf\xc3\xa9"},
-  };
+
   TempDir dir;
-  for (const auto& c : cases) {
-    Path folder = dir.create_folder(c.name);
+  for (const auto& c : testing_support::xml_escape_cases()) {
+    Path folder = dir.create_folder(c.text);
     Directories d;
     d.add_path(folder);
     d.set_state(folder, DirectoryState::Reference);
@@ -412,11 +403,11 @@ TEST(DirectoriesFile, BytesEscapeSpecialCharactersInPaths) {
     EXPECT_EQ(testing_support::read_file(file), "<directories><root_directory path=\"" + written +
                                                     "\" /><state path=\"" + written +
                                                     "\" value=\"1\" /></directories>")
-        << c.name;
+        << c.text;
     Directories loaded;
     loaded.load_from_file(file);
-    EXPECT_EQ(loaded.roots(), d.roots()) << c.name;
-    EXPECT_EQ(loaded.states(), d.states()) << c.name;
+    EXPECT_EQ(loaded.roots(), d.roots()) << c.text;
+    EXPECT_EQ(loaded.states(), d.states()) << c.text;
   }
 }
 

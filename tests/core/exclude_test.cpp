@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "support/xml_escapes.h"
 #include "tscommon/log.h"
 
 namespace {
@@ -298,28 +299,18 @@ TEST(ExcludeList, SaveAndLoadRestoreOrderAndMarks) {
 }
 
 TEST(ExcludeList, FileBytesEscapeSpecialCharacters) {
-  struct Case {
-    std::string regex;
-    std::string written;
-  } cases[] = {
-      {"a&b", "a&amp;b"},
-      {"<x>", "&lt;x&gt;"},
-      {"say \"hi\"", "say &quot;hi&quot;"},
-      {"line\nfeed", "line&#10;feed"},
-      {"tab\there", "tab&#09;here"},
-      {"caf\xc3\xa9", "caf\xc3\xa9"},
-  };
+
   TempDir dir;
-  for (const auto& c : cases) {
+  for (const auto& c : testing_support::xml_escape_cases()) {
     ExcludeDict list;
-    add_enabled(list, c.regex);
+    add_enabled(list, c.text);
     auto file = dir / "exclude_list.xml";
     list.save_to_xml(file);
     EXPECT_EQ(testing_support::read_file(file),
               "<exclude_list><exclude regex=\"" + c.written + "\" marked=\"y\" /></exclude_list>");
     ExcludeDict loaded;
     loaded.load_from_xml(file);
-    EXPECT_EQ(items(loaded), (std::vector<std::pair<bool, std::string>>{{true, c.regex}}));
+    EXPECT_EQ(items(loaded), (std::vector<std::pair<bool, std::string>>{{true, c.text}}));
   }
 }
 
