@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -216,6 +219,53 @@ TEST_F(Cli, AFolderCoveredByAnEarlierOneIsReportedAndSkipped) {
   auto r = run_cli(scratch, {"--quiet", root(), (tree / "a/b").str()});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.err.find("already in the list"), std::string::npos) << r.err;
+}
+
+// Ctrl+C while the scan runs: standard error is a terminal, so the first progress line shows that
+// the scan has started before the interrupt is sent.
+TEST_F(Cli, InterruptCancelsWithoutWritingTheOutput) {
+  for (int i = 0; i < 150; ++i)
+    tree.create_file("f" + std::to_string(i) + ".bin", kb(256, 'z'));
+  auto output = scratch.create_file("report.json", "previous");
+  int terminal = -1, terminal_side = -1;
+  ASSERT_EQ(openpty(&terminal, &terminal_side, nullptr, nullptr, nullptr), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, terminal_side, 2);
+  posix_spawn_file_actions_addclose(&actions, terminal);
+  std::vector<std::string> args{FENNIKIN_CLI, "--format", "json", "--output", output.str(), root()};
+  std::vector<char*> argv;
+  for (auto& arg : args)
+    argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  ASSERT_EQ(posix_spawn(&pid, FENNIKIN_CLI, &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(terminal_side);
+
+  std::string seen;
+  char buffer[256];
+  pollfd ready{terminal, POLLIN, 0};
+  while (seen.find('[') == std::string::npos && ::poll(&ready, 1, 10000) > 0) {
+    ssize_t n = ::read(terminal, buffer, sizeof buffer);
+    if (n <= 0)
+      break;
+    seen.append(buffer, static_cast<size_t>(n));
+  }
+  ::kill(pid, SIGINT);
+  int wait_status = 0;
+  while (::poll(&ready, 1, 10000) > 0) {
+    ssize_t n = ::read(terminal, buffer, sizeof buffer);
+    if (n <= 0)
+      break;
+    seen.append(buffer, static_cast<size_t>(n));
+  }
+  waitpid(pid, &wait_status, 0);
+  ::close(terminal);
+  ASSERT_TRUE(WIFEXITED(wait_status)) << seen;
+  EXPECT_EQ(WEXITSTATUS(wait_status), 130) << seen;
+  EXPECT_NE(seen.find("cancelled"), std::string::npos) << seen;
+  EXPECT_EQ(read_file(output), "previous");
 }
 
 TEST_F(Cli, HelpAndVersion) {
