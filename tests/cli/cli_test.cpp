@@ -23,6 +23,19 @@ struct Outcome {
   std::string err;
 };
 
+// Starts the real fennikin-cli with `actions` applied to its file descriptors; -1 on failure.
+pid_t spawn_cli(std::vector<std::string> args, posix_spawn_file_actions_t& actions) {
+  args.insert(args.begin(), FENNIKIN_CLI);
+  std::vector<char*> argv;
+  for (auto& arg : args)
+    argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  int result = posix_spawn(&pid, FENNIKIN_CLI, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return result == 0 ? pid : -1;
+}
+
 // Runs the real fennikin-cli with its standard output and error captured in files.
 Outcome run_cli(const TempDir& scratch, std::vector<std::string> args) {
   std::string out_path = (scratch / "stdout.txt").str();
@@ -33,16 +46,10 @@ Outcome run_cli(const TempDir& scratch, std::vector<std::string> args) {
                                    0644);
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
-  args.insert(args.begin(), FENNIKIN_CLI);
-  std::vector<char*> argv;
-  for (auto& arg : args)
-    argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid;
   Outcome outcome;
-  if (posix_spawn(&pid, FENNIKIN_CLI, &actions, nullptr, argv.data(), environ) != 0)
+  pid_t pid = spawn_cli(std::move(args), actions);
+  if (pid < 0)
     return outcome;
-  posix_spawn_file_actions_destroy(&actions);
   int wait_status = 0;
   waitpid(pid, &wait_status, 0);
   outcome.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
@@ -233,14 +240,8 @@ TEST_F(Cli, InterruptCancelsWithoutWritingTheOutput) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, terminal_side, 2);
   posix_spawn_file_actions_addclose(&actions, terminal);
-  std::vector<std::string> args{FENNIKIN_CLI, "--format", "json", "--output", output.str(), root()};
-  std::vector<char*> argv;
-  for (auto& arg : args)
-    argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  ASSERT_EQ(posix_spawn(&pid, FENNIKIN_CLI, &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
+  pid_t pid = spawn_cli({"--format", "json", "--output", output.str(), root()}, actions);
+  ASSERT_GT(pid, 0);
   ::close(terminal_side);
 
   std::string seen;
