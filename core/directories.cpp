@@ -1,5 +1,7 @@
 #include "core/directories.h"
 
+#include "core/xml_file.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -511,7 +513,7 @@ void Directories::load_document(const pugi::xml_document& document) {
 
 void Directories::load_from_file(const Path& infile) {
   pugi::xml_document document;
-  if (!document.load_file(infile.str().c_str()))
+  if (!load_xml_file(infile, document))
     return;
   load_document(document);
 }

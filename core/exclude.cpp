@@ -1,5 +1,7 @@
 #include "core/exclude.h"
 
+#include "core/xml_file.h"
+
 #include <algorithm>
 #include <istream>
 #include <ostream>
@@ -275,10 +277,10 @@ void ExcludeList::load_document(const pugi::xml_document& document) {
 
 void ExcludeList::load_from_xml(const tscommon::Path& infile) {
   pugi::xml_document document;
-  const std::string name = infile.str();
-  pugi::xml_parse_result result = document.load_file(name.c_str());
+  pugi::xml_parse_result result = load_xml_file(infile, document);
   if (!result) {
-    tscommon::log::warning("Error while loading %s: %s", name.c_str(), result.description());
+    tscommon::log::warning("Error while loading %s: %s", infile.str().c_str(),
+                           result.description());
     restore_defaults();
     return;
   }

@@ -1,5 +1,7 @@
 #include "core/ignore_list.h"
 
+#include "core/xml_file.h"
+
 #include <stdexcept>
 #include <vector>
 
@@ -81,11 +83,8 @@ void IgnoreList::Filter(const std::function<bool(std::string_view, std::string_v
 }
 
 void IgnoreList::load_from_xml(const tscommon::Path& infile) {
-  // A folder in the file's place would make the reader ask for a buffer of absurd size.
-  if (!infile.isfile())
-    return;
   pugi::xml_document doc;
-  if (!doc.load_file(infile.str().c_str()))
+  if (!load_xml_file(infile, doc))
     return;
   for (pugi::xml_node outer : doc.document_element().children("file")) {
     std::string_view first = outer.attribute("path").value();
