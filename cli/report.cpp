@@ -60,6 +60,11 @@ std::optional<int> match_percentage(const core::Group& group, const core::File& 
   return std::nullopt;
 }
 
+// "512 B", "1.5 KB": a tenth is worth showing only above bytes.
+std::string readable_size(std::int64_t size) {
+  return tscommon::format_size(static_cast<double>(size), /*decimal=*/size < 1024 ? 0 : 1);
+}
+
 // "0 groups", "1 group", "2 groups".
 std::string count_of(std::size_t count, const std::string& word) {
   return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
@@ -126,7 +131,7 @@ std::string format_text(const std::vector<core::GroupPtr>& groups, std::size_t d
       std::string path = file->path().str();
       if (file->is_ref)
         path += "  (reference folder)";
-      block.push_back({percentage, tscommon::format_size(file->size(), /*decimal=*/1), path});
+      block.push_back({percentage, readable_size(file->size()), path});
       percentage_width = std::max(percentage_width, block.back().percentage.size());
       size_width = std::max(size_width, block.back().size.size());
     }
@@ -140,8 +145,7 @@ std::string format_text(const std::vector<core::GroupPtr>& groups, std::size_t d
     out += "\n";
   }
   out += count_of(groups.size(), "group") + ", " + count_of(duplicates, "duplicate") + ", " +
-         tscommon::format_size(static_cast<double>(duplicate_bytes), /*decimal=*/1) +
-         " in duplicates";
+         readable_size(duplicate_bytes) + " in duplicates";
   if (discarded > 0)
     out += " (" + std::to_string(discarded) + " discarded)";
   out += "\n";
