@@ -1,5 +1,7 @@
 #include "tscommon/atomic_file.h"
 
+#include "tscommon/fd.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -32,18 +34,8 @@ void write_file_atomically(const Path& target, std::string_view contents) {
   ::umask(mask);
   if (::fchmod(fd, 0666 & ~mask) != 0)
     abandon(errno);
-  const char* data = contents.data();
-  size_t left = contents.size();
-  while (left > 0) {
-    ssize_t written = ::write(fd, data, left);
-    if (written < 0) {
-      if (errno == EINTR)
-        continue;
-      abandon(errno);
-    }
-    data += written;
-    left -= static_cast<size_t>(written);
-  }
+  if (int error = write_all(fd, contents))
+    abandon(error);
   if (::fsync(fd) != 0)
     abandon(errno);
   if (::close(fd) != 0) {

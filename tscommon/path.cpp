@@ -93,19 +93,6 @@ void remove_tree_at(int parent_fd, const std::string& name, const std::string& t
     throw_errno(text);
 }
 
-void write_all(int fd, const char* data, size_t size, const std::string& what) {
-  while (size > 0) {
-    ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR)
-        continue;
-      throw_errno(what);
-    }
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-}
-
 void set_times(const std::string& dest, const struct stat& st, int flags) {
   const timespec times[2] = {st.st_atim, st.st_mtim};
   if (::utimensat(AT_FDCWD, dest.c_str(), times, flags) != 0)
@@ -141,7 +128,8 @@ void copy_file(const std::string& src, const std::string& dest, bool keep_times)
       }
       if (got == 0)
         break;
-      write_all(out.get(), buffer.get(), static_cast<size_t>(got), dest);
+      if (int error = write_all(out.get(), {buffer.get(), static_cast<size_t>(got)}))
+        throw_errno(dest, error);
     }
     if (::fchmod(out.get(), st.st_mode & 07777) != 0)
       throw_errno(dest);
