@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "support/xml_escapes.h"
 #include "tscommon/log.h"
@@ -17,26 +18,8 @@ namespace {
 
 using core::ExcludeDict;
 using core::ExcludeList;
+using testing_support::LogCapture;
 using testing_support::TempDir;
-
-// Collects the log lines written while it lives.
-class LogCapture {
-public:
-  LogCapture()
-      : id_(tscommon::log::add_sink([this](tscommon::log::Level level, std::string_view message) {
-          lines.emplace_back(std::string(tscommon::log::level_name(level)) + " " +
-                             std::string(message));
-        })) {}
-  ~LogCapture() { tscommon::log::remove_sink(id_); }
-  bool has(std::string_view text) const {
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const std::string& line) { return line.find(text) != line.npos; });
-  }
-  std::vector<std::string> lines;
-
-private:
-  int id_;
-};
 
 std::vector<std::pair<bool, std::string>> items(const ExcludeList& list) {
   std::vector<std::pair<bool, std::string>> out;

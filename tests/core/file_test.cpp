@@ -1,6 +1,7 @@
 #include "core/file.h"
 
 #include "core/fs_error.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "tscommon/log.h"
 
@@ -41,25 +42,10 @@ std::string pattern(size_t size) {
   return bytes;
 }
 
-// Records the log's warnings while it lives.
-class LogCapture {
-public:
-  LogCapture()
-      : id_(tscommon::log::add_sink([this](tscommon::log::Level level, std::string_view message) {
-          if (level == tscommon::log::Level::warning)
-            warnings.emplace_back(message);
-        })) {}
-  ~LogCapture() { tscommon::log::remove_sink(id_); }
-  std::vector<std::string> warnings;
-
-private:
-  int id_;
-};
-
 class FileTest : public testing::Test {
 protected:
   TempDir dir;
-  LogCapture log;
+  testing_support::LogCapture log;
 };
 
 TEST_F(FileTest, ReadsStatusLazilyAndKeepsIt) {

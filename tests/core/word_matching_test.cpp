@@ -1,5 +1,7 @@
 #include "core/word_matching.h"
 
+#include "support/log_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -318,17 +320,12 @@ private:
 };
 
 TEST(Getmatches, RunningOutOfMemoryKeepsTheMatchesFound) {
-  std::vector<std::string> warnings;
-  const int sink = tscommon::log::add_sink([&](tscommon::log::Level level, std::string_view m) {
-    if (level == tscommon::log::Level::warning)
-      warnings.emplace_back(m);
-  });
+  testing_support::LogCapture log;
   MemoryShortJob job("1 matches found");
   const auto matches = getmatches(files_with_words({{"a"}, {"a"}, {"b"}, {"b"}, {"c"}, {"c"}}), 0,
                                   false, false, false, job);
-  tscommon::log::remove_sink(sink);
   EXPECT_EQ(rows(matches), (std::vector<MatchRow>{{"f4", "f5", 100}}));
-  EXPECT_EQ(warnings, (std::vector<std::string>{"Memory Overflow. Matches: 1. Word dict: 2"}));
+  EXPECT_EQ(log.warnings, (std::vector<std::string>{"Memory Overflow. Matches: 1. Word dict: 2"}));
 }
 
 TEST(Getmatches, AgreesWithExplicitComparedSets) {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "tscommon/io_guard.h"
 #include "tscommon/log.h"
@@ -17,22 +18,6 @@ using ::testing::HasSubstr;
 using testing_support::TempDir;
 using tscommon::delete_if_empty;
 using tscommon::Path;
-
-// Captures warnings for one test.
-class Warnings {
-public:
-  Warnings() {
-    id_ = tscommon::log::add_sink([this](tscommon::log::Level level, std::string_view message) {
-      if (level == tscommon::log::Level::warning)
-        lines.emplace_back(message);
-    });
-  }
-  ~Warnings() { tscommon::log::remove_sink(id_); }
-  std::vector<std::string> lines;
-
-private:
-  int id_ = 0;
-};
 
 TEST(DeleteIfEmpty, RemovesAnEmptyFolderOrOneHoldingOnlyListedFiles) {
   TempDir dir;
@@ -94,16 +79,16 @@ TEST(DeleteIfEmpty, OperatingSystemErrorIsLoggedAndAnswersAbsent) {
   TempDir dir;
   dir.create_file("locked/target/.DS_Store");
   ::chmod((dir / "locked").str().c_str(), 0555); // the folder cannot leave its parent
-  Warnings warnings;
+  testing_support::LogCapture log;
   EXPECT_EQ(delete_if_empty(dir / "locked/target", {".DS_Store"}), std::nullopt);
   ::chmod((dir / "locked").str().c_str(), 0755);
-  ASSERT_EQ(warnings.lines.size(), 1u);
-  EXPECT_THAT(warnings.lines[0], HasSubstr("\"delete_if_empty\""));
-  EXPECT_THAT(warnings.lines[0], HasSubstr("\"" + (dir / "locked/target").str() + "\""));
+  ASSERT_EQ(log.warnings.size(), 1u);
+  EXPECT_THAT(log.warnings[0], HasSubstr("\"delete_if_empty\""));
+  EXPECT_THAT(log.warnings[0], HasSubstr("\"" + (dir / "locked/target").str() + "\""));
 }
 
 TEST(LogIoError, LogsOperatingSystemErrorsAndAnswersAbsent) {
-  Warnings warnings;
+  testing_support::LogCapture log;
   const Path path("/some/where");
   auto answer = tscommon::log_io_error("frobnicate", path, [](const Path&) -> int {
     throw std::system_error(std::make_error_code(std::errc::permission_denied), "open");
@@ -114,11 +99,11 @@ TEST(LogIoError, LogsOperatingSystemErrorsAndAnswersAbsent) {
         "listing", p.str(), std::make_error_code(std::errc::no_such_file_or_directory));
   });
   EXPECT_EQ(fs_answer, std::nullopt);
-  ASSERT_EQ(warnings.lines.size(), 2u);
-  EXPECT_EQ(warnings.lines[0], "Error \"system_error\" during operation \"frobnicate\" on "
-                               "\"/some/where\": \"open: Permission denied\"");
-  EXPECT_THAT(warnings.lines[1], HasSubstr("Error \"filesystem_error\" during operation \"scan\""));
-  EXPECT_THAT(warnings.lines[1], HasSubstr("No such file or directory"));
+  ASSERT_EQ(log.warnings.size(), 2u);
+  EXPECT_EQ(log.warnings[0], "Error \"system_error\" during operation \"frobnicate\" on "
+                             "\"/some/where\": \"open: Permission denied\"");
+  EXPECT_THAT(log.warnings[1], HasSubstr("Error \"filesystem_error\" during operation \"scan\""));
+  EXPECT_THAT(log.warnings[1], HasSubstr("No such file or directory"));
 }
 
 TEST(LogIoError, PassesResultsThroughAndOtherErrorsOn) {
