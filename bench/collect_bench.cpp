@@ -14,8 +14,8 @@
 #include <sys/wait.h>
 #include <vector>
 
-#include "core/directories.h"
-#include "core/exclude.h"
+#include "core/selection/directories.h"
+#include "core/selection/exclude_list.h"
 
 extern char** environ;
 

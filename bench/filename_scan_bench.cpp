@@ -23,8 +23,8 @@
 
 #include "core/se/file.h"
 #include "core/se/scanner_se.h"
-#include "core/word_matching.h"
-#include "core/words.h"
+#include "core/matching/word_matching.h"
+#include "core/matching/words.h"
 #include "tscommon/util.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/group.h"
+#include "core/grouping/get_groups.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Full-contents digest throughput of File::md5 on one file, for comparison with md5sum.
 // Usage: md5_bench FILE [RUNS]. Prints the digest, then the best throughput of RUNS runs in MB/s
 // by wall-clock time and by process CPU time (the fair figure on a machine shared with others).
-#include "core/file.h"
+#include "core/files/file.h"
 
 #include <algorithm>
 #include <chrono>

@@ -4,7 +4,7 @@
 #include <functional>
 #include <map>
 
-#include "core/scanner.h"
+#include "core/scan/scanner.h"
 
 namespace cli {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/group.h"
+#include "core/grouping/group.h"
 
 namespace cli {
 

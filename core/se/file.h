@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "core/file.h"
-#include "core/group.h"
+#include "core/files/file.h"
+#include "core/grouping/group.h"
 
 // What the Standard mode adds to files and folders: the display record of the result table and
 // the details panel.

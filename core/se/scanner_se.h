@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "core/scan_type.h"
-#include "core/scanner.h"
+#include "core/scan/scan_type.h"
+#include "core/scan/scanner.h"
 
 namespace core::se {
 

@@ -2,7 +2,7 @@
 // count, on the calling thread, the allocations made while counting is switched on. Counting is
 // off everywhere else, so the other tests see plain malloc and free.
 
-#include "core/ignore_list.h"
+#include "core/selection/ignore_list.h"
 
 #include <cstddef>
 #include <cstdlib>

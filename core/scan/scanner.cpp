@@ -1,0 +1,315 @@
+#include "core/scan/scanner.h"
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include <utf8proc.h>
+
+#include "core/grouping/get_groups.h"
+#include "core/matching/contents_matcher.h"
+#include "core/text/text.h"
+#include "core/matching/word_matching.h"
+#include "core/matching/words.h"
+#include "tscommon/log.h"
+#include "tscommon/regex.h"
+#include "tscommon/util.h"
+
+namespace core {
+
+namespace {
+
+namespace log = tscommon::log;
+using tscommon::Path;
+
+// Decodes one code point; a byte that begins no valid sequence stands for itself, so that names
+// that are not UTF-8 still compare by their bytes.
+utf8proc_ssize_t next_code_point(std::string_view text, size_t pos, utf8proc_int32_t& cp) {
+  auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + pos),
+                            static_cast<utf8proc_ssize_t>(text.size() - pos), &cp);
+  if (n > 0)
+    return n;
+  cp = -1;
+  return 1;
+}
+
+// White space as users' names hold it: the ASCII blanks and every Unicode space or separator.
+bool is_space(utf8proc_int32_t cp) {
+  if (cp < 0)
+    return false;
+  const utf8proc_property_t* prop = utf8proc_get_property(cp);
+  return prop->category == UTF8PROC_CATEGORY_ZS || prop->bidi_class == UTF8PROC_BIDI_CLASS_WS ||
+         prop->bidi_class == UTF8PROC_BIDI_CLASS_B || prop->bidi_class == UTF8PROC_BIDI_CLASS_S;
+}
+
+std::string_view strip(std::string_view text) {
+  size_t begin = text.size();
+  size_t end = 0;
+  for (size_t pos = 0; pos < text.size();) {
+    utf8proc_int32_t cp;
+    auto n = next_code_point(text, pos, cp);
+    if (!is_space(cp)) {
+      begin = std::min(begin, pos);
+      end = pos + static_cast<size_t>(n);
+    }
+    pos += static_cast<size_t>(n);
+  }
+  return begin < end ? text.substr(begin, end - begin) : std::string_view();
+}
+
+// Compiled once for the whole process; matching from several threads is safe.
+const tscommon::Regex& digit_ending() {
+  static const tscommon::Regex pattern(DIGIT_ENDING_PATTERN, tscommon::Regex::anchored);
+  return pattern;
+}
+
+// Whether `name` is `base` followed by a number ("song 2", "song (2)", "song[12] live").
+bool is_same_with_digit(std::string_view name, std::string_view base) {
+  if (!name.starts_with(base))
+    return false;
+  return digit_ending().matches(strip(name.substr(base.size())));
+}
+
+std::string lower_base_name(const File& file) {
+  return to_lower(tscommon::rem_file_ext(file.name()));
+}
+
+// Whether the two paths are one file on disk; a failed status query counts as the same file,
+// since the path is then of no use to the scan anyway.
+bool same_file_or_unknown(const Path& a, const Path& b) {
+  try {
+    struct stat sa = a.stat();
+    struct stat sb = b.stat();
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  } catch (const std::system_error&) {
+    return true;
+  }
+}
+
+// Drops the second listing of a file reached through two forms of a path that differ only in
+// case, as on case-insensitive file systems. Paths that differ in more than case are never
+// compared.
+std::vector<FilePtr> remove_repeated_paths(const std::vector<FilePtr>& files) {
+  std::unordered_map<std::string, const File*> seen;
+  std::vector<FilePtr> kept;
+  kept.reserve(files.size());
+  for (const FilePtr& file : files) {
+    auto [it, inserted] = seen.try_emplace(to_lower(file->path().str()), file.get());
+    if (!inserted && same_file_or_unknown(file->path(), it->second->path()))
+      continue;
+    kept.push_back(file);
+  }
+  return kept;
+}
+
+// In a folder scan, a matching folder inside another matching folder is already covered by its
+// parent: the matches between two such nested folders go.
+void drop_nested_folder_matches(std::vector<Match>& matches) {
+  std::vector<const Path*> paths;
+  paths.reserve(matches.size() * 2);
+  for (const Match& m : matches) {
+    paths.push_back(&m.first->path());
+    paths.push_back(&m.second->path());
+  }
+  std::sort(paths.begin(), paths.end(), [](const Path* a, const Path* b) { return *a < *b; });
+  paths.erase(std::unique(paths.begin(), paths.end(),
+                          [](const Path* a, const Path* b) { return *a == *b; }),
+              paths.end());
+  // A parent sorts before everything under it, so each path is nested exactly when it lies under
+  // the last path that was not.
+  std::unordered_set<Path> nested;
+  const Path* top = paths.front();
+  for (auto it = paths.begin() + 1; it != paths.end(); ++it) {
+    if (top->contains(**it))
+      nested.insert(**it);
+    else
+      top = *it;
+  }
+  std::erase_if(matches, [&](const Match& m) {
+    return nested.contains(m.first->path()) && nested.contains(m.second->path());
+  });
+}
+
+// The scans that match files by the words of their names or tags.
+bool is_word_scan(ScanType type) {
+  switch (type) {
+  case ScanType::Filename:
+  case ScanType::Fields:
+  case ScanType::FieldsNoOrder:
+  case ScanType::Tag:
+    return true;
+  case ScanType::Folders:
+  case ScanType::Contents:
+  case ScanType::FuzzyBlock:
+  case ScanType::ExifTimestamp:
+    return false;
+  }
+  return false;
+}
+
+} // namespace
+
+std::vector<ScanOption> Scanner::get_scan_options() const {
+  throw std::logic_error("the base scanner has no scan options");
+}
+
+std::vector<GroupPtr> Scanner::get_dupe_groups(const std::vector<FilePtr>& files,
+                                               const IgnoreList* ignore_list, tscommon::Job& j) {
+  std::vector<FilePtr> unique_files = remove_repeated_paths(files);
+  log::info("Getting matches. Scan type: %d", static_cast<int>(scan_type));
+  std::vector<Match> matches = _getmatches(std::move(unique_files), j);
+  log::info("Found %zu matches", matches.size());
+  j.set_progress(100, "Almost done! Fiddling with results...");
+
+  if (scan_type == ScanType::Folders && !matches.empty())
+    drop_nested_folder_matches(matches);
+  if (!mix_file_kind) {
+    std::erase_if(matches,
+                  [](const Match& m) { return m.first->extension() != m.second->extension(); });
+  }
+  // A file is in many matches: ask the disk once per file.
+  std::unordered_map<const File*, bool> exists;
+  auto still_exists = [&](const FilePtr& file) {
+    auto [it, inserted] = exists.try_emplace(file.get(), false);
+    if (inserted)
+      it->second = file->path().exists();
+    return it->second;
+  };
+  std::erase_if(matches,
+                [&](const Match& m) { return !still_exists(m.first) || !still_exists(m.second); });
+  std::erase_if(matches, [](const Match& m) { return m.first->is_ref && m.second->is_ref; });
+  if (ignore_list && !ignore_list->empty()) {
+    std::unordered_map<const File*, std::string> texts;
+    auto text_of = [&](const FilePtr& file) -> const std::string& {
+      auto [it, inserted] = texts.try_emplace(file.get());
+      if (inserted)
+        it->second = file->path().str();
+      return it->second;
+    };
+    std::erase_if(matches, [&](const Match& m) {
+      return ignore_list->AreIgnored(text_of(m.first), text_of(m.second));
+    });
+  }
+
+  const bool count_discarded = is_word_scan(scan_type);
+  std::unordered_set<const File*> matched_files;
+  if (count_discarded) {
+    for (const Match& m : matches) {
+      matched_files.insert(m.first.get());
+      matched_files.insert(m.second.get());
+    }
+  }
+  log::info("Grouping matches");
+  std::vector<GroupPtr> groups = get_groups(matches);
+  discarded_file_count_ = 0;
+  if (count_discarded) {
+    size_t grouped = 0;
+    for (const GroupPtr& group : groups)
+      grouped += group->size();
+    discarded_file_count_ = matched_files.size() - grouped;
+  }
+  std::erase_if(groups, [](const GroupPtr& group) {
+    return std::all_of(group->begin(), group->end(), [](const FilePtr& f) { return f->is_ref; });
+  });
+  log::info("Created %zu groups", groups.size());
+
+  const KeyFunc key = [this](File& file) { return _key_func(file); };
+  const TieBreaker tie_breaker = [this](File& candidate, File& other) {
+    return _tie_breaker(candidate, other);
+  };
+  for (const GroupPtr& group : groups)
+    group->prioritize(key, tie_breaker);
+  return groups;
+}
+
+std::vector<Match> Scanner::_getmatches(std::vector<FilePtr> files, tscommon::Job& j) {
+  tscommon::Job* job = &j;
+  const bool by_contents = scan_type == ScanType::Contents || scan_type == ScanType::Folders;
+  std::unique_ptr<tscommon::Job> size_job;
+  if (size_threshold != 0 || by_contents) {
+    size_job = job->start_subjob({2, 8});
+    job = size_job.get();
+    // Kept from the one pass, so that a file that cannot be read warns once, not twice.
+    std::vector<std::int64_t> sizes;
+    sizes.reserve(files.size());
+    job->iter_with_progress(
+        files, [&sizes](const FilePtr& file) { sizes.push_back(file->size()); },
+        "Read size of %d/%d files");
+    if (size_threshold != 0) {
+      std::vector<FilePtr> kept;
+      for (size_t i = 0; i < files.size(); ++i) {
+        if (sizes[i] >= size_threshold)
+          kept.push_back(std::move(files[i]));
+      }
+      files = std::move(kept);
+    }
+  }
+  if (by_contents)
+    return getmatches_by_contents(files, *job);
+
+  if (!is_word_scan(scan_type))
+    throw std::invalid_argument("Invalid scan type");
+  std::unique_ptr<tscommon::Job> words_job = job->start_subjob({2, 8});
+  words_job->iter_with_progress(
+      files,
+      [this](const FilePtr& file) {
+        if (log::enabled(log::Level::debug))
+          log::debug("Reading metadata of %s", file->path().str().c_str());
+        file->words = read_words(*file);
+      },
+      "Read metadata of %d/%d files");
+  return getmatches(files, min_match_percentage, match_similar_words, word_weighting,
+                    /*no_field_order=*/scan_type == ScanType::FieldsNoOrder, *words_job);
+}
+
+Words Scanner::read_words(File& file) const {
+  switch (scan_type) {
+  case ScanType::Filename:
+    return getwords(tscommon::rem_file_ext(file.name()));
+  case ScanType::Fields:
+  case ScanType::FieldsNoOrder:
+    return getfields(tscommon::rem_file_ext(file.name()));
+  case ScanType::Tag: {
+    FieldList fields;
+    for (std::string_view tag : SCANNABLE_TAGS) {
+      if (scanned_tags.contains(tag))
+        fields.push_back(getwords(_tag_text(file, tag)));
+    }
+    return fields;
+  }
+  case ScanType::Folders:
+  case ScanType::Contents:
+  case ScanType::FuzzyBlock:
+  case ScanType::ExifTimestamp:
+    break;
+  }
+  throw std::logic_error("read_words outside a word scan");
+}
+
+tscommon::SortValue Scanner::_key_func(File& file) const {
+  return tscommon::SortValue(-file.size());
+}
+
+bool Scanner::_tie_breaker(File& candidate, File& other) const {
+  const std::string candidate_name = lower_base_name(candidate);
+  const std::string other_name = lower_base_name(other);
+  if (other_name.find("copy") != std::string::npos)
+    return false;
+  if (candidate_name.find("copy") != std::string::npos)
+    return true;
+  if (is_same_with_digit(other_name, candidate_name))
+    return false;
+  if (is_same_with_digit(candidate_name, other_name))
+    return true;
+  return other.path().size() > candidate.path().size();
+}
+
+std::string Scanner::_tag_text(File&, std::string_view) const {
+  return {};
+}
+
+} // namespace core

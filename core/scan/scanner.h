@@ -1,0 +1,97 @@
+#pragma once
+
+// core/scan: a scan from files to groups: the scan types and options, the Scanner that matches,
+// filters and prioritizes, and the scan job shared by the application and the command line.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/files/file.h"
+#include "core/grouping/group.h"
+#include "core/selection/ignore_list.h"
+#include "core/grouping/match.h"
+#include "core/scan/scan_type.h"
+#include "tscommon/job.h"
+#include "tscommon/path.h"
+#include "tscommon/sort_value.h"
+
+namespace core {
+
+// The tags a Tag scan can compare, in the order it compares them.
+inline constexpr std::array<std::string_view, 6> SCANNABLE_TAGS{"track", "artist", "album",
+                                                                "title", "genre",  "year"};
+
+// A number, or a number in parentheses, square brackets or curly brackets; any Unicode decimal
+// digits count.
+inline constexpr std::string_view DIGIT_ENDING_PATTERN = R"(\d+|\(\d+\)|\[\d+\]|{\d+})";
+
+// Turns the collected files into groups of duplicates: matches them as the scan type says, drops
+// the matches that must not be reported, groups the rest and picks each group's reference. One
+// scanner serves one scan; each mode derives its own, which lists its scan types and may match,
+// rank and read tags its own way.
+class Scanner {
+public:
+  Scanner() = default;
+  virtual ~Scanner() = default;
+  Scanner(const Scanner&) = delete;
+  Scanner& operator=(const Scanner&) = delete;
+
+  // The scan types of the mode, in the order the preferences list them. The base scanner has none:
+  // asking it is a programming error (std::logic_error).
+  virtual std::vector<ScanOption> get_scan_options() const;
+
+  // The groups of duplicates among `files`, each prioritized. Matches of pairs that `ignore_list`
+  // ignores are dropped. Files that vanished since they were collected end up in no group.
+  std::vector<GroupPtr> get_dupe_groups(const std::vector<FilePtr>& files,
+                                        const IgnoreList* ignore_list = nullptr,
+                                        tscommon::Job& j = tscommon::nulljob());
+
+  // How many files of the last name or tag scan were matched yet ended in no group; 0 for other
+  // scan types and before the first scan.
+  std::size_t discarded_file_count() const { return discarded_file_count_; }
+
+  // The matching step: by contents for Contents and Folders, by the words of names or tags
+  // otherwise; files below `size_threshold` are left out when it is set.
+  virtual std::vector<Match> _getmatches(std::vector<FilePtr> files, tscommon::Job& j);
+  // The reference key: larger files rank first.
+  virtual tscommon::SortValue _key_func(File& file) const;
+  // Whether `other` should replace `candidate` as the reference when their keys are equal:
+  // a name without "copy" wins, then a name that the other's name extends with a number, then
+  // the deeper path.
+  virtual bool _tie_breaker(File& candidate, File& other) const;
+
+  ScanType scan_type = ScanType::Filename;
+  // The lowest score word matching keeps; the picture threshold in Picture mode.
+  int min_match_percentage = 80;
+  bool word_weighting = false;
+  bool match_similar_words = false;
+  // When false, only files of the same extension are paired.
+  bool mix_file_kind = true;
+  // In bytes; when non-zero, smaller files are not scanned.
+  std::int64_t size_threshold = 0;
+  // The tags a Tag scan compares (names of SCANNABLE_TAGS).
+  std::set<std::string, std::less<>> scanned_tags{"artist", "title"};
+  // Picture mode: whether pictures of different dimensions may match, and where the picture
+  // cache lives (set by the coordinator).
+  bool match_scaled = false;
+  std::optional<tscommon::Path> cache_path;
+
+protected:
+  // The text of a tag of the file, empty when it has none. Plain files carry no tags; the Music
+  // scanner reads them from its audio files.
+  virtual std::string _tag_text(File& file, std::string_view tag) const;
+
+private:
+  Words read_words(File& file) const;
+
+  std::size_t discarded_file_count_ = 0;
+};
+
+} // namespace core

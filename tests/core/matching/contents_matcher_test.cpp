@@ -1,0 +1,194 @@
+#include "core/matching/contents_matcher.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using core::FilePtr;
+using core::Match;
+
+struct Spec {
+  const char* name;
+  std::string contents;
+  bool is_ref = false;
+};
+
+class ContentsMatcherTest : public testing::Test {
+protected:
+  std::vector<FilePtr> make(const std::vector<Spec>& specs) { return make_in(dir_, specs); }
+
+  static std::vector<FilePtr> make_in(const testing_support::TempDir& dir,
+                                      const std::vector<Spec>& specs) {
+    std::vector<FilePtr> files;
+    for (const Spec& s : specs) {
+      auto f = std::make_shared<core::File>(dir.create_file(s.name, s.contents));
+      f->is_ref = s.is_ref;
+      files.push_back(f);
+    }
+    return files;
+  }
+
+  // "a-b c-d": the matches in order, by file name.
+  static std::string describe(const std::vector<Match>& matches) {
+    std::string out;
+    for (const Match& m : matches) {
+      if (!out.empty())
+        out += ' ';
+      out += std::string(m.first->name()) + "-" + std::string(m.second->name());
+      EXPECT_EQ(m.percentage, 100);
+    }
+    return out;
+  }
+
+  testing_support::TempDir dir_;
+};
+
+std::string sized(size_t size, char fill, size_t changed_at = std::string::npos) {
+  std::string s(size, fill);
+  if (changed_at != std::string::npos)
+    s[changed_at] = static_cast<char>(fill + 1);
+  return s;
+}
+
+TEST_F(ContentsMatcherTest, Cases) {
+  struct Case {
+    const char* name;
+    std::vector<Spec> files;
+    const char* matches;
+  } cases[] = {
+      {"equal contents match, other contents of the same size do not",
+       {{"a", "hello"}, {"b", "world"}, {"c", "hello"}},
+       "a-c"},
+      {"two empty files never match", {{"a", ""}, {"b", ""}}, ""},
+      {"two files of one equal byte match", {{"a", "x"}, {"b", "x"}}, "a-b"},
+      {"equal files of different sizes are not compared", {{"a", "abc"}, {"b", "abcd"}}, ""},
+      {"two reference-folder files only match the third",
+       {{"r1", "same", true}, {"r2", "same", true}, {"n", "same"}},
+       "r1-n r2-n"},
+      {"every pair of a clique, in file order",
+       {{"a", "xy"}, {"b", "xy"}, {"c", "xy"}},
+       "a-b a-c b-c"},
+      {"buckets come in the order their size first appears",
+       {{"x", "hello"}, {"a", "abc"}, {"y", "hello"}, {"b", "abc"}},
+       "x-y a-b"},
+      {"equal samples, contents differing after them",
+       {{"a", sized(40000, 'a', 39999)}, {"b", sized(40000, 'a')}},
+       ""},
+      {"equal samples, contents differing before them",
+       {{"a", sized(40000, 'a', 100)}, {"b", sized(40000, 'a')}, {"c", sized(40000, 'a')}},
+       "b-c"},
+      {"short files have equal empty samples and are told apart by their contents",
+       {{"a", "1234567890"}, {"b", "1234567899"}, {"c", "1234567890"}},
+       "a-c"},
+  };
+  for (const Case& c : cases) {
+    testing_support::TempDir dir;
+    EXPECT_EQ(describe(core::getmatches_by_contents(make_in(dir, c.files))), c.matches) << c.name;
+  }
+}
+
+TEST_F(ContentsMatcherTest, FilesWhoseContentsCannotBeReadNeverMatch) {
+  // Gone after the walk read their size: the digests fail, and two failures are not equal.
+  auto gone = [&](const char* name) {
+    auto f = std::make_shared<core::File>(dir_ / name);
+    f->set_stat(5, 0);
+    return f;
+  };
+  auto readable = make({{"real", "hello"}});
+  std::vector<FilePtr> files = {gone("x"), gone("y"), readable[0]};
+  EXPECT_EQ(describe(core::getmatches_by_contents(files)), "");
+}
+
+TEST_F(ContentsMatcherTest, ReportsOneUnitPerBucketWithTheMatchCount) {
+  auto files = make({{"a", "one"},
+                     {"b", "one"},
+                     {"single", "sixsix"},
+                     {"c", "three"},
+                     {"d", "three"},
+                     {"e", "three"}});
+  std::vector<std::pair<int, std::string>> reports;
+  tscommon::Job job(1, [&](int progress, std::string_view desc) {
+    if (!desc.empty()) // cancellation checks before whole-file digests say nothing
+      reports.emplace_back(progress, desc);
+    return true;
+  });
+  core::getmatches_by_contents(files, job);
+  std::vector<std::pair<int, std::string>> expected = {
+      {0, "0 matches found"}, {50, "1 matches found"}, {100, "4 matches found"}};
+  EXPECT_EQ(reports, expected);
+}
+
+TEST_F(ContentsMatcherTest, CancellingLeavesNoResult) {
+  auto files = make({{"a", "one"}, {"b", "one"}, {"c", "three"}, {"d", "three"}});
+  int reports = 0;
+  tscommon::Job job(1, [&](int, std::string_view) { return ++reports < 2; });
+  EXPECT_THROW(core::getmatches_by_contents(files, job), tscommon::JobCancelled);
+}
+
+// What the kernel counts as read by this process (rchar), and the size of the read that fetched
+// the count, which the count itself does not include yet.
+struct ReadCount {
+  std::int64_t rchar = -1;
+  std::int64_t own = 0;
+};
+
+ReadCount read_count() {
+  ReadCount count;
+  int fd = ::open("/proc/self/io", O_RDONLY);
+  if (fd < 0)
+    return count;
+  char buffer[1024];
+  ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
+  ::close(fd);
+  if (n <= 0)
+    return count;
+  buffer[n] = '\0';
+  long long rchar;
+  if (std::sscanf(buffer, "rchar: %lld", &rchar) == 1) {
+    count.rchar = rchar;
+    count.own = n;
+  }
+  return count;
+}
+
+// Bytes read by `action`, as the kernel counted them.
+template <class Action> std::int64_t bytes_read_by(Action&& action) {
+  const ReadCount before = read_count();
+  action();
+  const ReadCount after = read_count();
+  return after.rchar - before.rchar - before.own;
+}
+
+TEST_F(ContentsMatcherTest, FilesDifferingInTheSampleAreReadOnlyThere) {
+  if (read_count().rchar < 0)
+    GTEST_SKIP() << "no per-process read count on this system";
+  constexpr size_t size = 10 * 1024 * 1024;
+  auto differ_in_sample = make({{"a", sized(size, 'a', 20000)}, {"b", sized(size, 'a')}});
+  auto differ_at_end = make({{"c", sized(size, 'a', size - 1)}, {"d", sized(size, 'a')}});
+
+  // The first scan of a process also reads the digest library's configuration and the number of
+  // cores; that is not reading the files.
+  core::getmatches_by_contents(make({{"warm-up/a", "xy"}, {"warm-up/b", "xy"}}));
+  std::vector<Match> matches;
+  const auto sample_bytes =
+      bytes_read_by([&] { matches = core::getmatches_by_contents(differ_in_sample); });
+  EXPECT_TRUE(matches.empty());
+  EXPECT_LE(sample_bytes, 32 * 1024);
+
+  // The same measure sees whole files read once the samples are equal.
+  const auto whole_bytes =
+      bytes_read_by([&] { matches = core::getmatches_by_contents(differ_at_end); });
+  EXPECT_TRUE(matches.empty());
+  EXPECT_GE(whole_bytes, static_cast<std::int64_t>(2 * size));
+}
+
+} // namespace
