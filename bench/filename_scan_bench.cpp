@@ -21,10 +21,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/se/file.h"
-#include "core/se/scanner_se.h"
 #include "core/matching/word_matching.h"
 #include "core/matching/words.h"
+#include "core/se/file.h"
+#include "core/se/scanner_se.h"
 #include "tscommon/util.h"
 
 namespace {

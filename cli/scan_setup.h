@@ -4,11 +4,11 @@
 #include <memory>
 
 #include "cli/options.h"
+#include "core/scan/scan_job.h"
+#include "core/scan/scanner.h"
 #include "core/selection/directories.h"
 #include "core/selection/exclude_list.h"
 #include "core/selection/ignore_list.h"
-#include "core/scan/scan_job.h"
-#include "core/scan/scanner.h"
 
 namespace cli {
 

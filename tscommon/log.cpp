@@ -53,9 +53,15 @@ void remove_sink(int id) {
   std::erase_if(r.sinks, [id](const auto& entry) { return entry.first == id; });
 }
 
-void set_threshold(Level level) { current_threshold.store(static_cast<int>(level)); }
-Level threshold() { return static_cast<Level>(current_threshold.load()); }
-bool enabled(Level level) { return static_cast<int>(level) >= current_threshold.load(); }
+void set_threshold(Level level) {
+  current_threshold.store(static_cast<int>(level));
+}
+Level threshold() {
+  return static_cast<Level>(current_threshold.load());
+}
+bool enabled(Level level) {
+  return static_cast<int>(level) >= current_threshold.load();
+}
 
 void write(Level level, std::string_view message) {
   if (!enabled(level))

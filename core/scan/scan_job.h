@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "core/selection/directories.h"
 #include "core/files/file.h"
 #include "core/grouping/group.h"
-#include "core/selection/ignore_list.h"
 #include "core/scan/scanner.h"
+#include "core/selection/directories.h"
+#include "core/selection/ignore_list.h"
 #include "tscommon/job.h"
 
 namespace core {

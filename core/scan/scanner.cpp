@@ -12,9 +12,9 @@
 
 #include "core/grouping/get_groups.h"
 #include "core/matching/contents_matcher.h"
-#include "core/text/text.h"
 #include "core/matching/word_matching.h"
 #include "core/matching/words.h"
+#include "core/text/text.h"
 #include "tscommon/log.h"
 #include "tscommon/regex.h"
 #include "tscommon/util.h"

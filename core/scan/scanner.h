@@ -15,9 +15,9 @@
 
 #include "core/files/file.h"
 #include "core/grouping/group.h"
-#include "core/selection/ignore_list.h"
 #include "core/grouping/match.h"
 #include "core/scan/scan_type.h"
+#include "core/selection/ignore_list.h"
 #include "tscommon/job.h"
 #include "tscommon/path.h"
 #include "tscommon/sort_value.h"

@@ -16,8 +16,8 @@
 #include <unistd.h>
 #include <utf8proc.h>
 
-#include "core/selection/exclude_list.h"
 #include "core/files/fs_error.h"
+#include "core/selection/exclude_list.h"
 #include "tscommon/atomic_file.h"
 #include "tscommon/log.h"
 #include "tscommon/platform.h"

@@ -22,7 +22,8 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ignored;
   // Tests make folders unreadable; give the rights back so that everything can go.
-  for (auto it = fs::recursive_directory_iterator(path_.str(), fs::directory_options::skip_permission_denied, ignored);
+  for (auto it = fs::recursive_directory_iterator(
+           path_.str(), fs::directory_options::skip_permission_denied, ignored);
        it != fs::recursive_directory_iterator(); it.increment(ignored)) {
     if (it->is_directory(ignored) && !it->is_symlink(ignored))
       fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
@@ -39,7 +40,9 @@ tscommon::Path TempDir::create_file(std::string_view relative, std::string_view 
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (mtime >= 0) {
-    struct utimbuf times{static_cast<time_t>(mtime), static_cast<time_t>(mtime)};
+    struct utimbuf times {
+      static_cast<time_t>(mtime), static_cast<time_t>(mtime)
+    };
     ::utime(target.str().c_str(), &times);
   }
   return target;

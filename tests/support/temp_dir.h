@@ -17,7 +17,9 @@ public:
 
   const tscommon::Path& path() const { return path_; }
   // `relative` joined to the folder.
-  tscommon::Path operator/(std::string_view relative) const { return path_ / tscommon::Path(relative); }
+  tscommon::Path operator/(std::string_view relative) const {
+    return path_ / tscommon::Path(relative);
+  }
 
   // Creates the file (and its parent folders) with `bytes`; a non-negative `mtime` sets its time.
   tscommon::Path create_file(std::string_view relative, std::string_view bytes = {},

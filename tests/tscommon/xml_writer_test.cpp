@@ -32,9 +32,14 @@ TEST(XmlWriter, EscapesAttributeValues) {
     const char* value;
     const char* escaped;
   } cases[] = {
-      {"a&b", "a&amp;b"},         {"<x>", "&lt;x&gt;"},   {"say \"hi\"", "say &quot;hi&quot;"},
-      {"line\nfeed", "line&#10;feed"}, {"tab\there", "tab&#09;here"}, {"cr\rhere", "cr&#13;here"},
-      {"it's", "it's"},           {"caf\xc3\xa9", "caf\xc3\xa9"},
+      {"a&b", "a&amp;b"},
+      {"<x>", "&lt;x&gt;"},
+      {"say \"hi\"", "say &quot;hi&quot;"},
+      {"line\nfeed", "line&#10;feed"},
+      {"tab\there", "tab&#09;here"},
+      {"cr\rhere", "cr&#13;here"},
+      {"it's", "it's"},
+      {"caf\xc3\xa9", "caf\xc3\xa9"},
   };
   for (const auto& c : cases) {
     std::string out;

@@ -14,8 +14,8 @@
 
 #include "core/files/file.h"
 #include "core/grouping/group.h"
-#include "core/selection/ignore_list.h"
 #include "core/se/scanner_se.h"
+#include "core/selection/ignore_list.h"
 #include "support/temp_dir.h"
 #include "tscommon/job.h"
 #include "tscommon/log.h"
