@@ -126,7 +126,7 @@ void Getwords(benchmark::State& state) {
   const std::vector<core::FilePtr> files = Dataset::get().make_files();
   for (auto _ : state)
     set_words(files);
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * files.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(files.size()));
 }
 BENCHMARK(Getwords)->Unit(benchmark::kMillisecond);
 

@@ -53,7 +53,8 @@ const Dataset& dataset() {
       for (int a = first; a < first + size; ++a) {
         for (int b = a + 1; b < first + size; ++b) {
           if (random() % 10 != 0 && d.matches.size() < MATCH_COUNT)
-            d.matches.push_back({d.files[a], d.files[b], 75 + static_cast<int>(random() % 26)});
+            d.matches.push_back({d.files[static_cast<size_t>(a)], d.files[static_cast<size_t>(b)],
+                                 75 + static_cast<int>(random() % 26)});
         }
       }
     }
@@ -62,7 +63,8 @@ const Dataset& dataset() {
       const auto a = random() % FILE_COUNT;
       const auto b = random() % FILE_COUNT;
       if (a != b)
-        d.matches.push_back({d.files[a], d.files[b], 50 + static_cast<int>(random() % 46)});
+        d.matches.push_back({d.files[static_cast<size_t>(a)], d.files[static_cast<size_t>(b)],
+                             50 + static_cast<int>(random() % 46)});
     }
     // Matchers produce matches in no particular percentage order.
     std::shuffle(d.matches.begin(), d.matches.end(), random);

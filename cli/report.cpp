@@ -18,7 +18,8 @@ std::string printable(const std::string& text) {
 
 void append_json_string(std::string& out, std::string_view text) {
   out += '"';
-  for (unsigned char c : text) {
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
     switch (c) {
     case '"':
       out += "\\\"";

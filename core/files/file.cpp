@@ -104,7 +104,8 @@ std::optional<Digest> digest_file_sample(const tscommon::Path& path, std::int64_
   unsigned char* buffer = chunk_buffer();
   Md5 md5;
   while (size > 0) {
-    size_t wanted = static_cast<size_t>(std::min<std::int64_t>(size, chunk));
+    size_t wanted =
+        static_cast<size_t>(std::min<std::int64_t>(size, static_cast<std::int64_t>(chunk)));
     ssize_t got = ::pread(fd.get(), buffer, wanted, static_cast<off_t>(offset));
     if (got < 0) {
       if (errno == EINTR)

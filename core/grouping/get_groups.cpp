@@ -25,12 +25,12 @@ void sort_by_percentage(std::vector<Match>& matches) {
   }
   std::array<size_t, max_percentage + 2> start{};
   for (const Match& m : matches)
-    ++start[max_percentage - m.percentage + 1];
+    ++start[static_cast<size_t>(max_percentage - m.percentage + 1)];
   for (size_t i = 1; i < start.size(); ++i)
     start[i] += start[i - 1];
   std::vector<Match> sorted(matches.size());
   for (Match& m : matches)
-    sorted[start[max_percentage - m.percentage]++] = std::move(m);
+    sorted[start[static_cast<size_t>(max_percentage - m.percentage)]++] = std::move(m);
   matches.swap(sorted);
 }
 

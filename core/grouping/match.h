@@ -43,7 +43,7 @@ struct MatchKey {
 template <> struct FlatHash<MatchKey> {
   std::uint64_t operator()(const MatchKey& k) const {
     return mix_pointer(k.first) ^ std::rotl(mix_pointer(k.second), 29) ^
-           (static_cast<std::uint64_t>(k.percentage) * 0x9e3779b97f4a7c15ULL);
+           (static_cast<std::uint64_t>(k.percentage) * std::uint64_t{0x9e3779b97f4a7c15});
   }
 };
 

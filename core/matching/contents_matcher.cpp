@@ -57,7 +57,7 @@ public:
     const auto& files = *files_;
     size_t non_ref = 0;
     for (const auto& file : files)
-      non_ref += file->is_ref ? 0 : 1;
+      non_ref += file->is_ref ? 0U : 1U;
     for (size_t i = 0; i < files.size(); ++i) {
       size_t non_ref_others = non_ref - (files[i]->is_ref ? 0 : 1);
       if (files.size() > 1 && (!files[i]->is_ref || non_ref_others > 0))
@@ -78,7 +78,7 @@ public:
       if (auto sample = known_partial(i)) {
         auto& count = by_sample[*sample];
         ++count.all;
-        count.non_ref += files[i]->is_ref ? 0 : 1;
+        count.non_ref += files[i]->is_ref ? 0U : 1U;
       }
     }
     for (size_t i = 0; i < files.size(); ++i) {

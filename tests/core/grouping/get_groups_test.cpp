@@ -212,8 +212,8 @@ TEST_F(GetGroupsTest, RandomMatchesGiveCliquesThatNeverShareAFile) {
     const int match_count = static_cast<int>(random() % 60);
     std::vector<Match> matches;
     for (int i = 0; i < match_count; ++i) {
-      int a = static_cast<int>(random() % file_count);
-      int b = static_cast<int>(random() % file_count);
+      int a = static_cast<int>(random() % static_cast<unsigned>(file_count));
+      int b = static_cast<int>(random() % static_cast<unsigned>(file_count));
       if (a != b)
         matches.push_back(
             Match{file(std::to_string(a)), file(std::to_string(b)), percentages[random() % 4]});
@@ -240,8 +240,8 @@ TEST_F(GetGroupsTest, LargeCliquesAmongNoiseMatchTheReference) {
             matches.push_back(Match{file(std::to_string(a)), file(std::to_string(b)), 100});
     }
     for (int i = 0; i < 300; ++i) {
-      int a = static_cast<int>(random() % next_file);
-      int b = static_cast<int>(random() % next_file);
+      int a = static_cast<int>(random() % static_cast<unsigned>(next_file));
+      int b = static_cast<int>(random() % static_cast<unsigned>(next_file));
       if (a != b)
         matches.push_back(Match{file(std::to_string(a)), file(std::to_string(b)), 80});
     }
@@ -265,10 +265,10 @@ TEST_F(GetGroupsTest, LargeCliquesAmongNoiseMatchTheReference) {
   std::vector<Match> input;
   for (int c = 0; c < cluster_count; ++c) {
     for (int i = 0; i < 3; ++i) {
-      clusters[c].push_back(std::make_shared<core::File>(
+      clusters[static_cast<size_t>(c)].push_back(std::make_shared<core::File>(
           tscommon::Path("/m/" + std::to_string(c) + "/" + std::to_string(i))));
     }
-    const auto& f = clusters[c];
+    const auto& f = clusters[static_cast<size_t>(c)];
     input.push_back(Match{f[0], f[1], 100});
     input.push_back(Match{f[0], f[2], 100});
     input.push_back(Match{f[1], f[2], 100});
