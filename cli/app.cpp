@@ -1,5 +1,6 @@
 #include "cli/app.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -16,10 +17,13 @@
 namespace cli {
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
+// Set by the handler, read by the job's callback. Our worker threads block signals, so the handler
+// runs on the main thread; a lock-free atomic is safe there and visible to any thread that reads.
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 void on_interrupt(int) {
-  interrupted = 1;
+  interrupted.store(true, std::memory_order_relaxed);
 }
 
 // The first Ctrl+C cancels through the job; a second one ends the process at once.
@@ -48,7 +52,7 @@ int scan_and_report(const Options& options) {
   auto setup = prepare_scan(options, std::cerr);
   ProgressLine progress(stderr, !options.quiet && ::isatty(STDERR_FILENO));
   tscommon::Job job(1, [&progress](int percentage, std::string_view desc) {
-    if (interrupted)
+    if (interrupted.load(std::memory_order_relaxed))
       return false;
     progress.update(percentage, desc);
     return true;

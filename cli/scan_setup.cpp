@@ -36,10 +36,15 @@ constexpr ScanTypeName SCAN_TYPE_NAMES[] = {
      core::ScanType::ExifTimestamp},
 };
 
+// The name of the scan type the run asked for, or of its mode's default.
+std::string_view scan_type_name(const Options& options) {
+  if (options.scan_type)
+    return *options.scan_type;
+  return options.mode == Mode::Music ? "tags" : "contents";
+}
+
 core::ScanType scan_type_for(const Options& options) {
-  std::string_view name = options.scan_type ? std::string_view(*options.scan_type) : "contents";
-  if (!options.scan_type && options.mode == Mode::Music)
-    name = "tags";
+  const std::string_view name = scan_type_name(options);
   for (const auto& entry : SCAN_TYPE_NAMES) {
     if (entry.name != name)
       continue;
@@ -149,7 +154,8 @@ std::unique_ptr<ScanSetup> prepare_scan(const Options& options, std::ostream& no
   for (const auto& option : scanner.get_scan_options())
     offered = offered || option.scan_type == scanner.scan_type;
   if (!offered)
-    throw UsageError("--scan-type " + *options.scan_type + " is not offered in this mode");
+    throw UsageError("--scan-type " + std::string(scan_type_name(options)) +
+                     " is not offered in this mode");
   scanner.min_match_percentage = options.min_match;
   scanner.word_weighting = options.word_weighting;
   scanner.match_similar_words = options.match_similar_words;

@@ -2,15 +2,19 @@
 
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 namespace tscommon::log {
 namespace {
 
+// Sinks run under the registry's lock, so that they never run on two threads at once and never
+// after remove_sink has returned. The lock is recursive because a sink may log or remove itself;
+// a write then walks a copy of the list, which a removal during the walk leaves intact.
 struct Registry {
-  std::mutex mutex;
-  std::vector<std::pair<int, Sink>> sinks;
+  std::recursive_mutex mutex;
+  std::vector<std::pair<int, std::shared_ptr<const Sink>>> sinks;
   int next_id = 1;
 };
 
@@ -43,7 +47,7 @@ int add_sink(Sink sink) {
   auto& r = registry();
   std::lock_guard lock(r.mutex);
   int id = r.next_id++;
-  r.sinks.emplace_back(id, std::move(sink));
+  r.sinks.emplace_back(id, std::make_shared<const Sink>(std::move(sink)));
   return id;
 }
 
@@ -66,21 +70,16 @@ bool enabled(Level level) {
 void write(Level level, std::string_view message) {
   if (!enabled(level))
     return;
-  // Sinks run outside the lock so that one may log or remove itself.
-  std::vector<Sink> sinks;
-  {
-    auto& r = registry();
-    std::lock_guard lock(r.mutex);
-    for (const auto& entry : r.sinks)
-      sinks.push_back(entry.second);
-  }
-  if (sinks.empty()) {
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  if (r.sinks.empty()) {
     std::fprintf(stderr, "%s %.*s\n", level_name(level), static_cast<int>(message.size()),
                  message.data());
     return;
   }
-  for (const auto& sink : sinks)
-    sink(level, message);
+  const auto sinks = r.sinks;
+  for (const auto& entry : sinks)
+    (*entry.second)(level, message);
 }
 
 std::string vsprintf(const char* format, va_list args) {

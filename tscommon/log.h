@@ -15,7 +15,8 @@ const char* level_name(Level level);
 
 using Sink = std::function<void(Level, std::string_view message)>;
 
-// Returns an id for remove_sink.
+// Returns an id for remove_sink. Sinks are called one message at a time, whatever thread logs, and
+// never after remove_sink has returned; a sink may log or remove itself.
 int add_sink(Sink sink);
 void remove_sink(int id);
 

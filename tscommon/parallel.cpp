@@ -1,5 +1,7 @@
 #include "tscommon/parallel.h"
 
+#include "tscommon/worker_thread.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -55,7 +57,7 @@ void parallel_for(std::size_t count, const std::function<void(std::size_t)>& wor
   std::vector<std::jthread> workers;
   workers.reserve(thread_count);
   for (std::size_t t = 0; t < thread_count; ++t)
-    workers.emplace_back(worker);
+    workers.push_back(start_worker_thread<std::jthread>(worker));
 
   std::unique_lock lock(mutex);
   while (running > 0) {

@@ -200,7 +200,7 @@ private:
         if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
           continue;
         have_stat = true;
-        type = IFTODT(st.st_mode);
+        type = static_cast<unsigned char>(IFTODT(st.st_mode));
       }
       if (type == DT_DIR) {
         subfolder_names_.emplace_back(name);

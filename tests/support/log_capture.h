@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,15 +10,16 @@
 
 namespace testing_support {
 
-// Records what the log receives while it lives.
+// Records what the log receives while it lives, from any thread.
 class LogCapture {
 public:
   LogCapture()
       : id_(tscommon::log::add_sink([this](tscommon::log::Level level, std::string_view message) {
-          lines.push_back(std::string(tscommon::log::level_name(level)) + " " +
-                          std::string(message));
+          std::lock_guard lock(mutex_);
+          lines_.push_back(std::string(tscommon::log::level_name(level)) + " " +
+                           std::string(message));
           if (level == tscommon::log::Level::warning)
-            warnings.emplace_back(message);
+            warnings_.emplace_back(message);
         })) {}
   ~LogCapture() { tscommon::log::remove_sink(id_); }
   LogCapture(const LogCapture&) = delete;
@@ -25,16 +27,26 @@ public:
 
   // Whether a line ("LEVEL message") holds `text`.
   bool has(std::string_view text) const {
-    return std::any_of(lines.begin(), lines.end(),
+    std::lock_guard lock(mutex_);
+    return std::any_of(lines_.begin(), lines_.end(),
                        [&](const std::string& line) { return line.find(text) != line.npos; });
   }
 
   // Every line as "LEVEL message".
-  std::vector<std::string> lines;
+  std::vector<std::string> lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+  }
   // The messages of the warnings alone.
-  std::vector<std::string> warnings;
+  std::vector<std::string> warnings() const {
+    std::lock_guard lock(mutex_);
+    return warnings_;
+  }
 
 private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> lines_;
+  std::vector<std::string> warnings_;
   int id_;
 };
 

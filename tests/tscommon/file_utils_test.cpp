@@ -82,9 +82,9 @@ TEST(DeleteIfEmpty, OperatingSystemErrorIsLoggedAndAnswersAbsent) {
   testing_support::LogCapture log;
   EXPECT_EQ(delete_if_empty(dir / "locked/target", {".DS_Store"}), std::nullopt);
   ::chmod((dir / "locked").str().c_str(), 0755);
-  ASSERT_EQ(log.warnings.size(), 1u);
-  EXPECT_THAT(log.warnings[0], HasSubstr("\"delete_if_empty\""));
-  EXPECT_THAT(log.warnings[0], HasSubstr("\"" + (dir / "locked/target").str() + "\""));
+  ASSERT_EQ(log.warnings().size(), 1u);
+  EXPECT_THAT(log.warnings()[0], HasSubstr("\"delete_if_empty\""));
+  EXPECT_THAT(log.warnings()[0], HasSubstr("\"" + (dir / "locked/target").str() + "\""));
 }
 
 TEST(LogIoError, LogsOperatingSystemErrorsAndAnswersAbsent) {
@@ -99,11 +99,11 @@ TEST(LogIoError, LogsOperatingSystemErrorsAndAnswersAbsent) {
         "listing", p.str(), std::make_error_code(std::errc::no_such_file_or_directory));
   });
   EXPECT_EQ(fs_answer, std::nullopt);
-  ASSERT_EQ(log.warnings.size(), 2u);
-  EXPECT_EQ(log.warnings[0], "Error \"system_error\" during operation \"frobnicate\" on "
-                             "\"/some/where\": \"open: Permission denied\"");
-  EXPECT_THAT(log.warnings[1], HasSubstr("Error \"filesystem_error\" during operation \"scan\""));
-  EXPECT_THAT(log.warnings[1], HasSubstr("No such file or directory"));
+  ASSERT_EQ(log.warnings().size(), 2u);
+  EXPECT_EQ(log.warnings()[0], "Error \"system_error\" during operation \"frobnicate\" on "
+                               "\"/some/where\": \"open: Permission denied\"");
+  EXPECT_THAT(log.warnings()[1], HasSubstr("Error \"filesystem_error\" during operation \"scan\""));
+  EXPECT_THAT(log.warnings()[1], HasSubstr("No such file or directory"));
 }
 
 TEST(LogIoError, PassesResultsThroughAndOtherErrorsOn) {

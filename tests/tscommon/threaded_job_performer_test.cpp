@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
+#include <memory>
+#include <pthread.h>
 #include <semaphore>
 #include <stdexcept>
 #include <thread>
@@ -201,6 +204,64 @@ TEST(ThreadedJobPerformer, DestructionStopsAndJoinsARunningJob) {
     h.let_worker_go();
   }
   EXPECT_TRUE(unwound);
+}
+
+TEST(ThreadedJobPerformer, AJobOutlivesItsPerformer) {
+  std::unique_ptr<tscommon::Job> job;
+  {
+    ThreadedJobPerformer performer;
+    job = performer.create_job();
+  }
+  job->start_job(10, "Nobody listens");
+  job->set_progress(5);
+  SUCCEED() << "reports after the performer is gone go nowhere";
+}
+
+TEST(ThreadedJobPerformer, DestroyingItCancelsAndWaitsForTheWorker) {
+  std::atomic<bool> unwound{false};
+  {
+    ThreadedJobPerformer performer;
+    auto job = performer.create_job();
+    std::binary_semaphore started{0};
+    performer.run_threaded([&, job = std::shared_ptr<tscommon::Job>(std::move(job))] {
+      started.release();
+      try {
+        for (;;)
+          job->check_if_cancelled();
+      } catch (const tscommon::JobCancelled&) {
+        unwound = true;
+        throw;
+      }
+    });
+    started.acquire();
+  }
+  EXPECT_TRUE(unwound);
+}
+
+TEST(ThreadedJobPerformer, WorkersNeverReceiveTheProcessSignals) {
+  ThreadedJobPerformer performer;
+  std::atomic<int> interrupt_blocked{-1};
+  performer.run_threaded([&] {
+    sigset_t mask;
+    pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+    interrupt_blocked = sigismember(&mask, SIGINT);
+  });
+  performer.join();
+  EXPECT_EQ(interrupt_blocked, 1);
+  sigset_t mine;
+  pthread_sigmask(SIG_SETMASK, nullptr, &mine);
+  EXPECT_EQ(sigismember(&mine, SIGINT), 0) << "the starting thread keeps its own mask";
+}
+
+TEST(ThreadedJobPerformer, JoinFromTwoThreadsAtOnce) {
+  ThreadedJobPerformer performer;
+  std::binary_semaphore go{0};
+  performer.run_threaded([&] { go.acquire(); });
+  std::thread other([&] { performer.join(); });
+  go.release();
+  performer.join();
+  other.join();
+  EXPECT_FALSE(performer.job_running());
 }
 
 } // namespace

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/temp_dir.h"
-#include "tscommon/atomic_file.h"
-
 namespace {
 
 using tscommon::XmlWriter;
@@ -46,22 +43,6 @@ TEST(XmlWriter, EscapesAttributeValues) {
     tscommon::append_escaped_attribute(out, c.value);
     EXPECT_EQ(out, c.escaped) << c.value;
   }
-}
-
-TEST(AtomicFile, ReplacesTheTargetAndLeavesNoTemporaryFile) {
-  testing_support::TempDir dir;
-  auto target = dir.create_file("list.xml", "old");
-  tscommon::write_file_atomically(target, "new contents");
-  EXPECT_EQ(testing_support::read_file(target), "new contents");
-  EXPECT_EQ(dir.path().listdir().size(), 1u);
-}
-
-TEST(AtomicFile, FailureLeavesTheTargetUntouched) {
-  testing_support::TempDir dir;
-  auto target = dir.create_file("list.xml", "old");
-  auto missing = dir / "no/such/folder/list.xml";
-  EXPECT_THROW(tscommon::write_file_atomically(missing, "x"), std::system_error);
-  EXPECT_EQ(testing_support::read_file(target), "old");
 }
 
 } // namespace

@@ -57,25 +57,25 @@ TEST_F(FileTest, ReadsStatusLazilyAndKeepsIt) {
   dir.create_file("a.txt", "much longer now", /*mtime=*/2000000);
   EXPECT_EQ(file.size(), 5);
   EXPECT_DOUBLE_EQ(file.mtime(), 1000000);
-  EXPECT_TRUE(log.warnings.empty());
+  EXPECT_TRUE(log.warnings().empty());
 }
 
 TEST_F(FileTest, VanishedFileReadsAsDefaultsWithAWarningPerAccess) {
   Path path = dir.create_file("gone", "12345");
   File file(path);
   path.remove();
-  EXPECT_TRUE(log.warnings.empty()) << "nothing is read when a file is made";
+  EXPECT_TRUE(log.warnings().empty()) << "nothing is read when a file is made";
   EXPECT_EQ(file.size(), 0);
   EXPECT_EQ(file.size(), 0);
   EXPECT_EQ(file.mtime(), 0);
-  ASSERT_EQ(log.warnings.size(), 3u);
+  ASSERT_EQ(log.warnings().size(), 3u);
   const std::string expected_end = "' was raised while decoding '" + path.str() + "'";
-  EXPECT_TRUE(log.warnings[0].starts_with("An error '")) << log.warnings[0];
-  EXPECT_TRUE(log.warnings[0].ends_with(expected_end)) << log.warnings[0];
+  EXPECT_TRUE(log.warnings()[0].starts_with("An error '")) << log.warnings()[0];
+  EXPECT_TRUE(log.warnings()[0].ends_with(expected_end)) << log.warnings()[0];
   // The field stayed unread, so the file is read once it is back.
   dir.create_file("gone", "123");
   EXPECT_EQ(file.size(), 3);
-  EXPECT_EQ(log.warnings.size(), 3u);
+  EXPECT_EQ(log.warnings().size(), 3u);
 }
 
 TEST_F(FileTest, SampleDigestCoversItsRange) {
@@ -115,7 +115,7 @@ TEST_F(FileTest, UnreadableContentsHaveNoDigestAndNoLogLine) {
     EXPECT_EQ(file.md5(), std::nullopt);
     EXPECT_EQ(file.md5partial(), std::nullopt);
   }
-  EXPECT_TRUE(log.warnings.empty());
+  EXPECT_TRUE(log.warnings().empty());
 
   if (::geteuid() != 0) {
     Path locked = dir.create_file("locked", "secret");
@@ -142,7 +142,7 @@ TEST_F(FileTest, NonUtf8NameRoundTrips) {
   EXPECT_EQ(files[0]->md5(), md5_of("contents"));
   EXPECT_EQ(files[0]->extension(), "bin");
   EXPECT_EQ(files[0]->repr(), "<File " + path.str() + ">");
-  EXPECT_TRUE(log.warnings.empty());
+  EXPECT_TRUE(log.warnings().empty());
 }
 
 TEST_F(FileTest, ExtensionIsLowerCaseTextAfterTheLastDot) {
@@ -185,7 +185,7 @@ TEST_F(FileTest, ReadAllInfoReadsNow) {
   EXPECT_EQ(file.size(), 3);
   EXPECT_EQ(file.md5(), md5_of("abc"));
   EXPECT_EQ(file.md5partial(), md5_of(""));
-  EXPECT_TRUE(log.warnings.empty());
+  EXPECT_TRUE(log.warnings().empty());
 }
 
 TEST_F(FileTest, GetFilePicksTheFirstClassThatAccepts) {
@@ -219,7 +219,7 @@ TEST_F(FileTest, GetFilesKeepsTheWalksStatus) {
   (dir / "a").remove();
   EXPECT_EQ(files[0]->size(), 5);
   EXPECT_DOUBLE_EQ(files[0]->mtime(), 42);
-  EXPECT_TRUE(log.warnings.empty());
+  EXPECT_TRUE(log.warnings().empty());
 }
 
 TEST_F(FileTest, GetFilesOnAnUnlistableFolderRaisesInvalidPath) {
@@ -312,7 +312,7 @@ TEST_F(FolderTest, SizeAndDigestsCoverTheTree) {
   Digest empty = md5_of("");
   Digest sub_partial = md5_of(concat({md5_of(concat({empty}))}));
   EXPECT_EQ(folder.md5partial(), md5_of(concat({md5_of(concat({empty})), empty, sub_partial})));
-  EXPECT_TRUE(log.warnings.empty());
+  EXPECT_TRUE(log.warnings().empty());
 }
 
 TEST_F(FolderTest, EqualTreesUnderOtherNamesHaveEqualDigests) {
@@ -336,14 +336,14 @@ TEST_F(FolderTest, UnreadableItemLeavesTheFolderWithoutDigest) {
   (dir / "two/sub").rmtree();
   EXPECT_EQ(one.md5(), std::nullopt);
   EXPECT_EQ(two.md5(), std::nullopt);
-  EXPECT_FALSE(log.warnings.empty());
+  EXPECT_FALSE(log.warnings().empty());
 }
 
 TEST_F(FolderTest, VanishedFolderReadsAsDefaults) {
   Folder folder(dir / "missing");
   EXPECT_EQ(folder.size(), 0);
   EXPECT_EQ(folder.md5(), std::nullopt);
-  EXPECT_EQ(log.warnings.size(), 2u);
+  EXPECT_EQ(log.warnings().size(), 2u);
   EXPECT_EQ(folder.repr(), "<Folder " + (dir / "missing").str() + ">");
 }
 
