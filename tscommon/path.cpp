@@ -99,9 +99,27 @@ void set_times(const std::string& dest, const struct stat& st, int flags) {
     throw_errno(dest);
 }
 
+// Whether a copy must be on disk before the copy function returns: a move removes its source
+// right after, and a crash in between must not leave only a copy still in the page cache.
+enum class Flush { no, yes };
+
+void sync_folder(const std::string& text) {
+  Fd fd(::open(text.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() < 0 || ::fsync(fd.get()) != 0)
+    throw_errno(text);
+}
+
+std::string parent_text(const std::string& text) {
+  size_t last = text.rfind(PATH_SEPARATOR);
+  if (last == std::string::npos)
+    return ".";
+  return last == 0 ? std::string(1, PATH_SEPARATOR) : text.substr(0, last);
+}
+
 // Copies a file's contents and permission bits into a new file; with `keep_times`, its access and
 // modification times too. On failure the new file is removed.
-void copy_file(const std::string& src, const std::string& dest, bool keep_times) {
+void copy_file(const std::string& src, const std::string& dest, bool keep_times,
+               Flush flush = Flush::no) {
   // O_NONBLOCK keeps a fifo from blocking the open; such a source is refused below.
   Fd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (in.get() < 0)
@@ -133,6 +151,8 @@ void copy_file(const std::string& src, const std::string& dest, bool keep_times)
     }
     if (::fchmod(out.get(), st.st_mode & 07777) != 0)
       throw_errno(dest);
+    if (flush == Flush::yes && ::fsync(out.get()) != 0)
+      throw_errno(dest);
     if (::close(out.release()) != 0)
       throw_errno(dest);
     if (keep_times)
@@ -163,7 +183,7 @@ void copy_link(const std::string& src, const std::string& dest, const struct sta
   ::utimensat(AT_FDCWD, dest.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
-void copy_tree(const std::string& src, const std::string& dest) {
+void copy_tree(const std::string& src, const std::string& dest, Flush flush) {
   struct stat st;
   if (::lstat(src.c_str(), &st) != 0)
     throw_errno(src);
@@ -185,10 +205,13 @@ void copy_tree(const std::string& src, const std::string& dest) {
     if (S_ISLNK(child.st_mode))
       copy_link(from, to, child);
     else if (S_ISDIR(child.st_mode))
-      copy_tree(from, to);
+      copy_tree(from, to, flush);
     else
-      copy_file(from, to, /*keep_times=*/true);
+      copy_file(from, to, /*keep_times=*/true, flush);
   }
+  // Flushed before its own bits are set, which may forbid opening it.
+  if (flush == Flush::yes)
+    sync_folder(dest);
   // The folder's own bits come last, so that a read-only source folder does not stop the copy.
   if (::chmod(dest.c_str(), st.st_mode & 07777) != 0)
     throw_errno(dest);
@@ -202,6 +225,37 @@ void remove_tree(const std::string& text) {
   if (!S_ISDIR(st.st_mode))
     throw_errno(text, ENOTDIR);
   remove_tree_at(AT_FDCWD, text, text);
+}
+
+// Removes what a failed copy made at `target`. The first error is the one to report; what may
+// be left is a partial copy, not user data.
+void remove_copy(const std::string& target) {
+  struct stat st;
+  if (::lstat(target.c_str(), &st) != 0)
+    return;
+  if (!S_ISDIR(st.st_mode)) {
+    ::unlink(target.c_str());
+    return;
+  }
+  try {
+    remove_tree(target);
+  } catch (const std::system_error&) {
+  }
+}
+
+// Copies a folder tree to `target`, which must not exist; on failure removes what it made.
+void copy_new_tree(const std::string& src, const std::string& target, Flush flush) {
+  struct stat st;
+  // A folder that exists already is not ours to remove after a failure.
+  if (::lstat(target.c_str(), &st) == 0)
+    throw_errno(target, EEXIST);
+  try {
+    copy_tree(src, target, flush);
+  } catch (...) {
+    if (::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+      remove_copy(target);
+    throw;
+  }
 }
 
 // A rename that fails with EEXIST instead of replacing the destination. Returns the errno of a
@@ -462,23 +516,7 @@ void Path::copy(const Path& dest) const {
 }
 
 void Path::copytree(const Path& dest) const {
-  std::string target = dest.str();
-  struct stat st;
-  // A folder that exists already is not ours to remove after a failure.
-  if (::lstat(target.c_str(), &st) == 0)
-    throw_errno(target, EEXIST);
-  try {
-    copy_tree(str(), target);
-  } catch (...) {
-    if (::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-      try {
-        remove_tree(target);
-      } catch (const std::system_error&) {
-        // The first error is the one to report; what is left is a partial copy, not user data.
-      }
-    }
-    throw;
-  }
+  copy_new_tree(str(), dest.str(), Flush::no);
 }
 
 void Path::move(const Path& dest) const {
@@ -490,16 +528,23 @@ void Path::move(const Path& dest) const {
   if (error != EXDEV)
     throw_errno(text, error);
   struct stat st = lstat();
-  if (S_ISLNK(st.st_mode)) {
+  // The source goes only once its copy, and the copy's entry in its folder, are on disk.
+  if (S_ISLNK(st.st_mode))
     copy_link(text, target, st);
-    remove();
-  } else if (S_ISDIR(st.st_mode)) {
-    copytree(dest);
-    rmtree();
-  } else {
-    copy_file(text, target, /*keep_times=*/true);
-    remove();
+  else if (S_ISDIR(st.st_mode))
+    copy_new_tree(text, target, Flush::yes);
+  else
+    copy_file(text, target, /*keep_times=*/true, Flush::yes);
+  try {
+    sync_folder(parent_text(target));
+  } catch (...) {
+    remove_copy(target);
+    throw;
   }
+  if (S_ISDIR(st.st_mode))
+    rmtree();
+  else
+    remove();
 }
 
 std::strong_ordering operator<=>(const Path& a, const Path& b) {

@@ -88,7 +88,8 @@ public:
   // symbolic links as links. A failed copy removes what it made.
   void copytree(const Path& dest) const;
   // A rename where possible; across devices a copy (as copytree for folders, with times for
-  // files) and then the removal of the source.
+  // files), flushed to disk with its entry in the destination folder, and only then the removal
+  // of the source.
   void move(const Path& dest) const;
 
   friend bool operator==(const Path& a, const Path& b) {
