@@ -58,7 +58,8 @@ int scan_and_report(const Options& options) {
     return true;
   });
   install_interrupt_handler();
-  auto groups = core::collect_and_scan(*setup->scanner, setup->directories, setup->inputs, job);
+  core::FolderWalk walk(setup->directories);
+  auto groups = core::collect_and_scan(*setup->scanner, walk, setup->inputs, job);
   progress.clear();
   std::string report = format_report(options, groups, setup->scanner->discarded_file_count());
   if (options.output) {

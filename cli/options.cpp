@@ -1,10 +1,12 @@
 #include "cli/options.h"
 
-#include <charconv>
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "core/scan/scanner.h"
+#include "tscommon/util.h"
 
 namespace cli {
 
@@ -45,12 +47,10 @@ Exit status: 0 done, 1 run-time error, 2 usage error, 130 cancelled.
 namespace {
 
 int parse_int(const std::string& option, const std::string& text) {
-  long long value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || value < INT32_MIN ||
-      value > INT32_MAX)
+  const std::optional<std::int64_t> value = tscommon::parse_whole_number(text);
+  if (!value || *value < INT32_MIN || *value > INT32_MAX)
     throw UsageError(option + " needs a whole number, not '" + text + "'");
-  return static_cast<int>(value);
+  return static_cast<int>(*value);
 }
 
 std::vector<std::string> split_commas(const std::string& text) {

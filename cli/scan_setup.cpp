@@ -100,7 +100,7 @@ void set_up_exclusions(core::ExcludeList& list, const Options& options) {
   if (options.default_excludes)
     list.restore_defaults();
   for (const auto& regex : options.exclude_regexes) {
-    if (!list.isExcluded(regex)) {
+    if (!list.contains(regex)) {
       try {
         list.add(regex);
       } catch (const tscommon::RegexError& e) {

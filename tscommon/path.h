@@ -47,7 +47,6 @@ public:
 
   // The child: the other path's components appended, its root component dropped when absolute.
   Path operator/(const Path& child) const;
-  Path operator+(const Path& child) const { return *this / child; }
 
   // Whether `other` is this path or lies under it.
   bool contains(const Path& other) const;

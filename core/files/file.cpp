@@ -2,13 +2,10 @@
 
 #include "core/files/fs_error.h"
 #include "core/text/text.h"
-#include "tscommon/fd.h"
 #include "tscommon/log.h"
+#include "tscommon/parallel.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <openssl/evp.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <system_error>
@@ -17,109 +14,6 @@
 namespace core {
 
 namespace {
-
-using tscommon::Fd;
-
-constexpr size_t MD5_CHUNK_SIZE = 1 << 20;
-
-struct EvpCtxDeleter {
-  void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
-};
-
-class Md5 {
-public:
-  Md5() : ctx_(EVP_MD_CTX_new()) {
-    if (!ctx_ || EVP_DigestInit_ex(ctx_.get(), EVP_md5(), nullptr) != 1)
-      throw std::runtime_error("MD5 digest is not available");
-  }
-
-  void update(const void* data, size_t size) {
-    if (EVP_DigestUpdate(ctx_.get(), data, size) != 1)
-      throw std::runtime_error("MD5 digest failed");
-  }
-
-  Digest final() {
-    Digest digest{};
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(ctx_.get(), digest.data(), &length) != 1 || length != digest.size())
-      throw std::runtime_error("MD5 digest failed");
-    return digest;
-  }
-
-private:
-  std::unique_ptr<EVP_MD_CTX, EvpCtxDeleter> ctx_;
-};
-
-// Opens a regular file for reading; -1 otherwise. O_NONBLOCK keeps a fifo from blocking the open,
-// and anything but a regular file (a fifo, a device that never ends) has no digest.
-int open_regular(const tscommon::Path& path) {
-  int fd = ::open(path.str().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0)
-    return -1;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-// One read buffer per thread, kept: digests are read file after file, often on several threads,
-// and a fresh megabyte per file costs more than hashing a small file.
-unsigned char* chunk_buffer() {
-  thread_local auto buffer = std::make_unique_for_overwrite<unsigned char[]>(MD5_CHUNK_SIZE);
-  return buffer.get();
-}
-
-std::optional<Digest> digest_whole_file(const tscommon::Path& path) {
-  Fd fd(open_regular(path));
-  if (fd.get() < 0)
-    return std::nullopt;
-  ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-  unsigned char* buffer = chunk_buffer();
-  Md5 md5;
-  for (;;) {
-    ssize_t got = ::read(fd.get(), buffer, MD5_CHUNK_SIZE);
-    if (got < 0) {
-      if (errno == EINTR)
-        continue;
-      return std::nullopt;
-    }
-    if (got == 0)
-      return md5.final();
-    md5.update(buffer, static_cast<size_t>(got));
-  }
-}
-
-// The digest of up to `size` bytes from `offset`, fewer near the end of the file. Music files ask
-// for their whole audio data here, so the sample streams in chunks too.
-std::optional<Digest> digest_file_sample(const tscommon::Path& path, std::int64_t offset,
-                                         std::int64_t size) {
-  if (offset < 0 || size < 0)
-    return std::nullopt;
-  Fd fd(open_regular(path));
-  if (fd.get() < 0)
-    return std::nullopt;
-  size_t chunk = static_cast<size_t>(std::min<std::int64_t>(size, MD5_CHUNK_SIZE));
-  unsigned char* buffer = chunk_buffer();
-  Md5 md5;
-  while (size > 0) {
-    size_t wanted =
-        static_cast<size_t>(std::min<std::int64_t>(size, static_cast<std::int64_t>(chunk)));
-    ssize_t got = ::pread(fd.get(), buffer, wanted, static_cast<off_t>(offset));
-    if (got < 0) {
-      if (errno == EINTR)
-        continue;
-      return std::nullopt;
-    }
-    if (got == 0)
-      break;
-    md5.update(buffer, static_cast<size_t>(got));
-    offset += got;
-    size -= got;
-  }
-  return md5.final();
-}
 
 double mtime_of(const struct stat& st) {
   return static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) / 1e9;
@@ -152,6 +46,26 @@ tscommon::SortValue words_value(const FieldList& fields) {
 
 bool file_can_handle(const tscommon::Path& path, const EntryStat& stat) {
   return File::can_handle(path, stat);
+}
+
+// Reads ahead, side by side, the digests of files that no other object holds (a folder's own
+// files), when there are enough bytes to make the threads worth starting.
+void read_digests(const std::vector<FilePtr>& files, bool whole) {
+  constexpr std::int64_t WORTH_THREADS = 4 << 20;
+  std::int64_t bytes = 0;
+  for (const FilePtr& file : files)
+    bytes += file->size();
+  if (files.size() < 2 || bytes < WORTH_THREADS)
+    return;
+  tscommon::parallel_for(
+      files.size(),
+      [&](std::size_t i) {
+        if (whole)
+          files[i]->md5();
+        else
+          files[i]->md5partial();
+      },
+      tscommon::nulljob());
 }
 
 bool folder_can_handle(const tscommon::Path& path, const EntryStat& stat) {
@@ -204,7 +118,7 @@ void File::set_stat(std::int64_t size, double mtime) {
   mtime_ = mtime;
 }
 
-void File::_read_all_info(const std::vector<std::string>& names) {
+void File::read_all_info(const std::vector<std::string>& names) {
   for (const std::string& name : names.empty() ? info_fields() : names)
     info_value(name);
 }
@@ -251,15 +165,6 @@ tscommon::SortValue File::info_value(std::string_view field) {
   if (field == "words" && words)
     return std::visit([](const auto& w) { return words_value(w); }, *words);
   return {};
-}
-
-tscommon::SortValue cmp_value(File& file, std::string_view name) {
-  tscommon::SortValue value = file.info_value(name);
-  if (value.is_absent())
-    return std::string();
-  if (const std::string* text = value.text())
-    return to_lower(*text);
-  return value;
 }
 
 DisplayInfo File::get_display_info(const Group&, bool) {
@@ -317,41 +222,67 @@ bool Folder::can_handle(const tscommon::Path&, const EntryStat& stat) {
 }
 
 const std::vector<std::shared_ptr<Folder>>& Folder::subfolders() {
-  if (!subfolders_) {
-    std::vector<std::shared_ptr<Folder>> folders;
-    for (const tscommon::Path& child : path().listdir()) {
-      std::optional<EntryStat> stat = entry_stat(child);
-      if (stat && stat->is_dir && !stat->is_link)
-        folders.push_back(make_subfolder(child));
-    }
-    subfolders_ = std::move(folders);
-  }
-  return *subfolders_;
+  return items().subfolders;
+}
+
+void Folder::set_items(std::vector<std::shared_ptr<Folder>> subfolders, std::vector<FilePtr> files,
+                       bool incomplete) {
+  items_ = Items{std::move(subfolders), std::move(files), incomplete};
+}
+
+Folder::Items& Folder::items() {
+  if (items_)
+    return *items_;
+  // Not kept when the folder cannot be listed, so that the next access tries again.
+  std::optional<FolderListing> listing = FolderListing::open(path(), /*follow=*/false);
+  if (!listing)
+    throw InvalidPath(path().str());
+  Items items;
+  const bool complete = listing->read([&](const FolderListing::Entry& entry) {
+    tscommon::Path child = path() / tscommon::Path(entry.name);
+    if (entry.unreadable)
+      items.incomplete = true;
+    else if (entry.is_dir && (!entry.stat || !entry.stat->is_link))
+      items.subfolders.push_back(make_subfolder(std::move(child)));
+    else if (entry.stat && entry.stat->is_file)
+      items.files.push_back(get_file(child, *entry.stat, {file_class()}));
+  });
+  if (!complete)
+    throw InvalidPath(path().str());
+  items_ = std::move(items);
+  return *items_;
 }
 
 void Folder::_read_info(std::string_view field) {
   if (field == "size" || field == "mtime") {
     struct stat st = path().stat();
+    Items& all = items();
     std::int64_t total = 0;
-    for (const std::shared_ptr<File>& item : all_items())
-      total += item->size();
+    for (const std::shared_ptr<Folder>& folder : all.subfolders)
+      total += folder->size();
+    for (const FilePtr& file : all.files)
+      total += file->size();
     size_ = total;
     mtime_ = mtime_of(st);
   } else if (field == "md5" || field == "md5partial") {
-    bool whole = field == "md5";
-    std::vector<std::shared_ptr<File>> items = all_items();
-    std::stable_sort(items.begin(), items.end(),
+    const bool whole = field == "md5";
+    Items& all = items();
+    if (all.incomplete)
+      throw std::runtime_error("an item of the folder could not be read");
+    std::vector<FilePtr> sorted(all.subfolders.begin(), all.subfolders.end());
+    sorted.insert(sorted.end(), all.files.begin(), all.files.end());
+    std::stable_sort(sorted.begin(), sorted.end(),
                      [](const auto& a, const auto& b) { return a->path() < b->path(); });
-    Md5 md5;
-    for (const std::shared_ptr<File>& item : items) {
-      std::optional<Digest> digest = whole ? item->md5() : item->md5partial();
-      // An unreadable item leaves the folder without a digest, so that two folders holding
-      // unreadable files never look alike.
-      if (!digest)
+    // The folder's own files are read side by side: no other folder holds them.
+    read_digests(all.files, whole);
+    DigestBuilder digest;
+    for (const FilePtr& item : sorted) {
+      std::optional<Digest> item_digest = whole ? item->md5() : item->md5partial();
+      if (!item_digest)
         return;
-      md5.update(digest->data(), digest->size());
+      digest.update(item_digest->data(), item_digest->size());
     }
-    (whole ? md5_ : md5partial_) = md5.final();
+    (whole ? md5_ : md5partial_) = digest.final();
   } else {
     File::_read_info(field);
   }
@@ -359,14 +290,6 @@ void Folder::_read_info(std::string_view field) {
 
 std::shared_ptr<Folder> Folder::make_subfolder(tscommon::Path path) const {
   return std::make_shared<Folder>(std::move(path));
-}
-
-std::vector<std::shared_ptr<File>> Folder::all_items() {
-  const auto& folders = subfolders();
-  std::vector<std::shared_ptr<File>> items(folders.begin(), folders.end());
-  for (std::shared_ptr<File>& file : get_files(path(), {file_class()}))
-    items.push_back(std::move(file));
-  return items;
 }
 
 FileClass file_class() {
@@ -379,19 +302,6 @@ FileClass folder_class() {
   return {"Folder", &folder_can_handle, [](tscommon::Path path) -> std::shared_ptr<File> {
             return std::make_shared<Folder>(std::move(path));
           }};
-}
-
-std::optional<EntryStat> entry_stat(const tscommon::Path& path) {
-  struct stat st;
-  if (::lstat(path.str().c_str(), &st) != 0)
-    return std::nullopt;
-  EntryStat entry;
-  entry.is_link = S_ISLNK(st.st_mode);
-  entry.is_file = S_ISREG(st.st_mode);
-  entry.is_dir = S_ISDIR(st.st_mode);
-  entry.size = static_cast<std::int64_t>(st.st_size);
-  entry.mtime = mtime_of(st);
-  return entry;
 }
 
 std::shared_ptr<File> get_file(const tscommon::Path& path, const std::vector<FileClass>& classes) {
@@ -417,20 +327,19 @@ std::shared_ptr<File> get_file(const tscommon::Path& path, const EntryStat& stat
 
 std::vector<std::shared_ptr<File>> get_files(const tscommon::Path& folder,
                                              const std::vector<FileClass>& classes) {
-  std::vector<tscommon::Path> children;
-  try {
-    children = folder.listdir();
-  } catch (const std::system_error&) {
-    throw InvalidPath(folder.str());
-  }
+  std::optional<FolderListing> listing = FolderListing::open(folder, /*follow=*/true);
   std::vector<std::shared_ptr<File>> files;
-  for (const tscommon::Path& child : children) {
-    std::optional<EntryStat> stat = entry_stat(child);
+  const bool complete = listing && listing->read([&](const FolderListing::Entry& entry) {
+    EntryStat folder_stat;
+    folder_stat.is_dir = true;
+    const EntryStat* stat = entry.stat ? entry.stat : (entry.is_dir ? &folder_stat : nullptr);
     if (!stat)
-      continue;
-    if (std::shared_ptr<File> file = get_file(child, *stat, classes))
+      return;
+    if (std::shared_ptr<File> file = get_file(folder / tscommon::Path(entry.name), *stat, classes))
       files.push_back(std::move(file));
-  }
+  });
+  if (!complete)
+    throw InvalidPath(folder.str());
   return files;
 }
 

@@ -3,7 +3,6 @@
 // core/files: what the engine knows of one file or folder on disk: File and Folder with their
 // lazily read status and digests, the file classes that make them, and the file-system errors.
 
-#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -13,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/files/digest.h"
+#include "core/files/folder_listing.h"
 #include "tscommon/path.h"
 #include "tscommon/sort_value.h"
 
@@ -29,19 +30,8 @@ using FieldList = std::vector<WordList>;
 // The words a file was matched on: a flat list, or fields of words (name fields, tags).
 using Words = std::variant<WordList, FieldList>;
 
-using Digest = std::array<unsigned char, 16>;
-
 // Column key to display text.
 using DisplayInfo = std::map<std::string, std::string>;
-
-// What a directory walk already knows of an entry, so that no second status query is needed.
-struct EntryStat {
-  bool is_link = false;
-  bool is_file = false;
-  bool is_dir = false;
-  std::int64_t size = 0;
-  double mtime = 0;
-};
 
 // One scanned file. Its information fields are read from disk on first access and kept; a failed
 // read logs a warning and answers the field's default without storing it, so the next access
@@ -79,7 +69,7 @@ public:
   void set_stat(std::int64_t size, double mtime);
 
   // Reads the named fields now (every field when `names` is empty).
-  void _read_all_info(const std::vector<std::string>& names = {});
+  void read_all_info(const std::vector<std::string>& names = {});
 
   // Renames within the folder: AlreadyExistsError when the name is taken, OperationError when the
   // rename fails; the path changes only on success.
@@ -88,6 +78,10 @@ public:
   // The field of that name, for sorting: size, mtime, md5 and md5partial (lower-case hex), name,
   // extension, path, folder_path, words; absent when the class has no such field (or no value).
   virtual tscommon::SortValue info_value(std::string_view field);
+
+  // Whether reading this file's digests reads other File objects that a scan may also hold; the
+  // digests of such files are never read on two threads at once.
+  virtual bool digests_read_other_files() const { return false; }
 
   // Each mode's file class gives the display record; the base throws std::logic_error.
   virtual DisplayInfo get_display_info(const Group& group, bool delta);
@@ -114,7 +108,8 @@ private:
 };
 
 // A whole folder in a folder scan: its size sums its tree, its digests digest its items' digests
-// (sub-folders and files sorted by path). A folder with an unreadable item has no digest.
+// (sub-folders and files sorted by path). A folder with an item that could not be listed, queried
+// or digested has no digest, so that it never looks like another.
 class Folder : public File {
 public:
   explicit Folder(tscommon::Path path) : File(std::move(path)) {}
@@ -124,18 +119,30 @@ public:
   static bool can_handle(const tscommon::Path& path, const EntryStat& stat);
 
   // Sub-folders (no symbolic links), as objects of this folder's class, in listing order; listed
-  // once.
+  // once, or given by the walk that found them (set_items).
   const std::vector<std::shared_ptr<Folder>>& subfolders();
+  // What a walk listed of this folder, so that it is never listed again: its sub-folders, its
+  // regular files, and whether an entry could not be queried.
+  void set_items(std::vector<std::shared_ptr<Folder>> subfolders, std::vector<FilePtr> files,
+                 bool incomplete);
   std::string class_name() const override { return "Folder"; }
+  // A folder's digests read its sub-folders', which the walk hands out too.
+  bool digests_read_other_files() const override { return true; }
 
 protected:
   void _read_info(std::string_view field) override;
   virtual std::shared_ptr<Folder> make_subfolder(tscommon::Path path) const;
 
 private:
-  std::vector<std::shared_ptr<File>> all_items();
+  struct Items {
+    std::vector<std::shared_ptr<Folder>> subfolders;
+    std::vector<FilePtr> files;
+    // An entry could not be queried, or the folder could not be read to its end.
+    bool incomplete = false;
+  };
+  Items& items();
 
-  std::optional<std::vector<std::shared_ptr<Folder>>> subfolders_;
+  std::optional<Items> items_;
 };
 
 // A file class as the walks and get_file see it: its name, its test and its factory.
@@ -145,15 +152,8 @@ struct FileClass {
   std::shared_ptr<File> (*make)(tscommon::Path);
 };
 
-// The file's field of that name for sorting: texts in lower case, the empty text for a field the
-// file does not have.
-tscommon::SortValue cmp_value(File& file, std::string_view name);
-
 FileClass file_class();   // core::File
 FileClass folder_class(); // core::Folder
-
-// Status of a path as a walk would give it, with one lstat; absent when the path cannot be queried.
-std::optional<EntryStat> entry_stat(const tscommon::Path& path);
 
 // The first class that accepts the path makes its object; null when none does. With the walk's
 // status of a regular file, the object keeps its size and time (set_stat), so no second status

@@ -14,7 +14,7 @@ class File;
 class FSError : public std::runtime_error {
 public:
   FSError(std::string_view name, const tscommon::Path& parent = {})
-      : FSError("An error has occured on '{name}' in '{parent}'", name, parent) {}
+      : FSError("An error has occurred on '{name}' in '{parent}'", name, parent) {}
   FSError(const File& subject, const tscommon::Path& parent = {});
 
   const std::string& name() const { return name_; }

@@ -504,7 +504,7 @@ void WordIndex::index_files(tscommon::Job& j) {
         });
         file_ends.push_back(static_cast<std::uint32_t>(numbers.size()));
       },
-      "Prepared %d/%d files", JOB_REFRESH_RATE);
+      "Prepared %d/%d files", JOB_REFRESH_RATE_FILES);
   for (std::uint32_t number = 0; number < counts.size(); ++number)
     entries_[first + number].files.reserve(counts[number]);
   std::uint32_t begin = 0;

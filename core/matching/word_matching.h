@@ -23,7 +23,7 @@
 namespace core {
 
 // Files per progress report while indexing.
-inline constexpr int JOB_REFRESH_RATE = 100;
+inline constexpr int JOB_REFRESH_RATE_FILES = 100;
 // A word in this many files or more only leads to files made of such words alone.
 inline constexpr std::size_t COMMON_WORD_THRESHOLD = 50;
 // Matching stops once this many matches are retained.
@@ -85,8 +85,8 @@ private:
   std::size_t size_ = 0;
 };
 
-// Indexes the words of each file (fields unpacked), reporting every JOB_REFRESH_RATE files. Files
-// whose words are unset have no key; a file given twice is indexed once.
+// Indexes the words of each file (fields unpacked), reporting every JOB_REFRESH_RATE_FILES files.
+// Files whose words are unset have no key; a file given twice is indexed once.
 WordIndex build_word_dict(const std::vector<FilePtr>& files,
                           tscommon::Job& j = tscommon::nulljob());
 // Keys with `threshold` files or more keep only the files made of such common words alone; a key

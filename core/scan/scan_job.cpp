@@ -8,16 +8,26 @@
 namespace core {
 namespace {
 
-// The inode number alone decides, not the device: that is how hard links are told apart here.
+// A file is its device and inode: an inode number alone repeats across file systems.
 std::vector<FilePtr> first_of_each_inode(std::vector<FilePtr> files) {
-  std::unordered_set<ino_t> seen;
+  struct Identity {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const Identity&) const = default;
+  };
+  struct IdentityHash {
+    std::size_t operator()(const Identity& id) const noexcept {
+      return std::hash<dev_t>{}(id.device) * 31 + std::hash<ino_t>{}(id.inode);
+    }
+  };
+  std::unordered_set<Identity, IdentityHash> seen;
   std::vector<FilePtr> kept;
   kept.reserve(files.size());
   for (auto& file : files) {
     struct stat st;
     if (::stat(file->path().str().c_str(), &st) != 0)
       continue;
-    if (seen.insert(st.st_ino).second)
+    if (seen.insert({st.st_dev, st.st_ino}).second)
       kept.push_back(std::move(file));
   }
   return kept;
@@ -25,8 +35,8 @@ std::vector<FilePtr> first_of_each_inode(std::vector<FilePtr> files) {
 
 } // namespace
 
-std::vector<GroupPtr> collect_and_scan(Scanner& scanner, Directories& directories,
-                                       const ScanInputs& inputs, tscommon::Job& j) {
+std::vector<GroupPtr> collect_and_scan(Scanner& scanner, FolderWalk& walk, const ScanInputs& inputs,
+                                       tscommon::Job& j) {
   j.set_progress(0, "Collecting files to scan");
   std::vector<FilePtr> files;
   auto collect = [&files](FilePtr file) {
@@ -34,9 +44,9 @@ std::vector<GroupPtr> collect_and_scan(Scanner& scanner, Directories& directorie
     return true;
   };
   if (scanner.scan_type == ScanType::Folders)
-    directories.get_folders(collect, inputs.folderclass, j);
+    walk.get_folders(collect, inputs.folderclass, j);
   else
-    directories.get_files(collect, inputs.fileclasses, j);
+    walk.get_files(collect, inputs.fileclasses, j);
   if (inputs.ignore_hardlink_matches)
     files = first_of_each_inode(std::move(files));
   tscommon::log::info("Scanning %zu files", files.size());

@@ -57,16 +57,6 @@ public:
   // scan types and before the first scan.
   std::size_t discarded_file_count() const { return discarded_file_count_; }
 
-  // The matching step: by contents for Contents and Folders, by the words of names or tags
-  // otherwise; files below `size_threshold` are left out when it is set.
-  virtual std::vector<Match> _getmatches(std::vector<FilePtr> files, tscommon::Job& j);
-  // The reference key: larger files rank first.
-  virtual tscommon::SortValue _key_func(File& file) const;
-  // Whether `other` should replace `candidate` as the reference when their keys are equal:
-  // a name without "copy" wins, then a name that the other's name extends with a number, then
-  // the deeper path.
-  virtual bool _tie_breaker(File& candidate, File& other) const;
-
   ScanType scan_type = ScanType::Filename;
   // The lowest score word matching keeps; the picture threshold in Picture mode.
   int min_match_percentage = 80;
@@ -84,6 +74,16 @@ public:
   std::optional<tscommon::Path> cache_path;
 
 protected:
+  // The matching step: by contents for Contents and Folders, by the words of names or tags
+  // otherwise; files below `size_threshold` are left out when it is set.
+  virtual std::vector<Match> _getmatches(std::vector<FilePtr> files, tscommon::Job& j);
+  // The reference key: larger files rank first.
+  virtual tscommon::SortValue _key_func(File& file) const;
+  // Whether `other` should replace `candidate` as the reference when their keys are equal:
+  // a name without "copy" wins, then a name that the other's name extends with a number, then
+  // the deeper path.
+  virtual bool _tie_breaker(File& candidate, File& other) const;
+
   // The text of a tag of the file, empty when it has none. Plain files carry no tags; the Music
   // scanner reads them from its audio files.
   virtual std::string _tag_text(File& file, std::string_view tag) const;

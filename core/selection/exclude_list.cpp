@@ -105,14 +105,14 @@ ExcludeList::CompileResult ExcludeList::compile(const std::string& regex, bool r
 }
 
 void ExcludeList::add(const std::string& regex, bool forced) {
-  if (isExcluded(regex))
-    throw AlreadyThereException();
+  if (contains(regex))
+    throw AlreadyThereError("Expression is already in excluded list.");
   if (is_forbidden(regex))
     throw ForbiddenExpressionError();
   auto [compiled, error] = compile(regex, /*raise=*/!forced);
   entries_.push_front({regex, std::move(compiled), std::move(error)});
   index_[regex] = entries_.begin();
-  changed_ = true;
+  patterns_.reset();
 }
 
 void ExcludeList::remove(const std::string& regex) {
@@ -122,7 +122,7 @@ void ExcludeList::remove(const std::string& regex) {
   entries_.erase(it->second);
   index_.erase(it);
   _remove_mark_flag(regex);
-  changed_ = true;
+  patterns_.reset();
 }
 
 void ExcludeList::rename(const std::string& regex, const std::string& newregex) {
@@ -145,7 +145,7 @@ void ExcludeList::rename(const std::string& regex, const std::string& newregex) 
   _remove_mark_flag(regex);
   if (was_marked && entry->compilable())
     mark(newregex);
-  changed_ = true;
+  patterns_.reset();
 }
 
 void ExcludeList::restore_defaults() {
@@ -158,7 +158,7 @@ void ExcludeList::restore_defaults() {
     unmark(regex);
   for (std::string_view text : DEFAULT_EXCLUDE_REGEXES) {
     std::string regex(text);
-    if (!isExcluded(regex))
+    if (!contains(regex))
       add(regex);
     mark(regex);
   }
@@ -175,7 +175,7 @@ std::size_t ExcludeList::_get_markable_count() const {
 }
 
 void ExcludeList::_did_mark(const std::string& regex) {
-  changed_ = true;
+  patterns_.reset();
   if (union_regex_)
     return;
   if (const ExcludeEntry* entry = find(regex); entry && entry->compilable())
@@ -183,17 +183,14 @@ void ExcludeList::_did_mark(const std::string& regex) {
 }
 
 void ExcludeList::_did_unmark(const std::string& regex) {
-  changed_ = true;
+  patterns_.reset();
   if (union_regex_)
     return;
   std::erase_if(active_, [&](const RegexPtr& pattern) { return pattern->pattern() == regex; });
 }
 
-void ExcludeList::rebuild_caches() const {
-  if (!changed_)
-    return;
-  compiled_files_.clear();
-  compiled_paths_.clear();
+ExcludePatterns ExcludeList::build_patterns() const {
+  ExcludePatterns built;
   if (union_regex_) {
     std::vector<const ExcludeEntry*> all, files, paths;
     for (const ExcludeEntry& entry : entries_) {
@@ -202,31 +199,21 @@ void ExcludeList::rebuild_caches() const {
       all.push_back(&entry);
       (has_path_separator(entry.regex) ? paths : files).push_back(&entry);
     }
-    compiled_ = union_of(all);
-    compiled_files_ = union_of(files);
-    compiled_paths_ = union_of(paths);
+    built.folders = union_of(all);
+    built.files = union_of(files);
+    built.paths = union_of(paths);
   } else {
-    compiled_ = active_;
+    built.folders = active_;
     for (const RegexPtr& pattern : active_)
-      (has_path_separator(pattern->pattern()) ? compiled_paths_ : compiled_files_)
-          .push_back(pattern);
+      (has_path_separator(pattern->pattern()) ? built.paths : built.files).push_back(pattern);
   }
-  changed_ = false;
+  return built;
 }
 
-const RegexList& ExcludeList::compiled() const {
-  rebuild_caches();
-  return compiled_;
-}
-
-const RegexList& ExcludeList::compiled_files() const {
-  rebuild_caches();
-  return compiled_files_;
-}
-
-const RegexList& ExcludeList::compiled_paths() const {
-  rebuild_caches();
-  return compiled_paths_;
+std::shared_ptr<const ExcludePatterns> ExcludeList::patterns() {
+  if (!patterns_)
+    patterns_ = std::make_shared<const ExcludePatterns>(build_patterns());
+  return patterns_;
 }
 
 std::string ExcludeList::to_xml() const {
@@ -259,7 +246,7 @@ void ExcludeList::load_document(const pugi::xml_document& document) {
       continue;
     try {
       add(regex, /*forced=*/true);
-    } catch (const AlreadyThereException&) {
+    } catch (const AlreadyThereError&) {
       tscommon::log::error("Regex \"%s\" loaded from XML was already present in the list.",
                            regex.c_str());
       continue;
@@ -299,7 +286,7 @@ void ExcludeList::load_from_xml(std::istream& infile) {
 }
 
 void ExcludeDict::remove(const std::string& regex) {
-  if (!isExcluded(regex))
+  if (!contains(regex))
     missing_key(regex);
   ExcludeList::remove(regex);
 }

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/selection/already_there_error.h"
 #include "core/selection/markable.h"
 #include "tscommon/path.h"
 #include "tscommon/regex.h"
@@ -26,9 +27,15 @@ namespace core {
 using RegexPtr = std::shared_ptr<const tscommon::Regex>;
 using RegexList = std::vector<RegexPtr>;
 
-class AlreadyThereException : public std::runtime_error {
-public:
-  AlreadyThereException() : std::runtime_error("Expression is already in excluded list.") {}
+// The enabled expressions of an exclusion list, compiled. All three lists are empty when no
+// expression is enabled.
+struct ExcludePatterns {
+  // Every enabled expression, for folder names.
+  RegexList folders;
+  // Enabled expressions without a path separator, for file names.
+  RegexList files;
+  // Enabled expressions with a path separator, for full paths.
+  RegexList paths;
 };
 
 class ForbiddenExpressionError : public std::invalid_argument {
@@ -94,7 +101,8 @@ public:
   const_iterator end() const { return {this, entries_.end()}; }
 
   std::size_t size() const { return entries_.size(); }
-  bool isExcluded(const std::string& regex) const { return index_.contains(regex); }
+  // Whether an entry has this text, enabled or not.
+  bool contains(const std::string& regex) const { return index_.contains(regex); }
   // The entry of that text; std::out_of_range when there is none.
   const ExcludeEntry& operator[](const std::string& regex) const;
   bool union_regex() const { return union_regex_; }
@@ -106,7 +114,7 @@ public:
   // The compile error; absent when the expression compiled or is not listed.
   std::optional<std::string> error(const std::string& regex) const;
 
-  // Adds a disabled entry at the top. Throws AlreadyThereException, ForbiddenExpressionError, or
+  // Adds a disabled entry at the top. Throws AlreadyThereError, ForbiddenExpressionError, or
   // tscommon::RegexError unless `forced` (the entry is then kept with its error).
   void add(const std::string& regex, bool forced = false);
   // Removes the entry with its mark; nothing for a text that is not listed.
@@ -117,12 +125,10 @@ public:
   // Enables the defaults (adding the missing ones at the top) and disables everything else.
   void restore_defaults();
 
-  // Patterns for folder names: every enabled expression.
-  const RegexList& compiled() const;
-  // Enabled expressions without a path separator, for file names.
-  const RegexList& compiled_files() const;
-  // Enabled expressions with a path separator, for full paths.
-  const RegexList& compiled_paths() const;
+  // The compiled patterns of the enabled expressions, rebuilt after a change. Call it on the thread
+  // that owns the list; the snapshot it answers never changes, so a walk on another thread may
+  // keep reading it while the list changes.
+  std::shared_ptr<const ExcludePatterns> patterns();
 
   // A document that cannot be read or parsed (a missing file included) logs a warning and restores
   // the defaults. Entries are added to the current ones.
@@ -151,7 +157,7 @@ private:
   // tscommon::RegexError when `raise`.
   CompileResult compile(const std::string& regex, bool raise);
   const ExcludeEntry* find(const std::string& regex) const;
-  void rebuild_caches() const;
+  ExcludePatterns build_patterns() const;
   void load_document(const pugi::xml_document& document);
 
   bool union_regex_;
@@ -162,10 +168,8 @@ private:
   // Per-expression mode: patterns of the enabled expressions, kept in step by the mark hooks.
   RegexList active_;
 
-  mutable bool changed_ = true;
-  mutable RegexList compiled_;
-  mutable RegexList compiled_files_;
-  mutable RegexList compiled_paths_;
+  // Null after a change, until patterns() is asked again.
+  std::shared_ptr<const ExcludePatterns> patterns_;
 };
 
 // The form the application uses: per-expression by default, and strict about unknown texts

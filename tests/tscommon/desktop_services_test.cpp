@@ -119,7 +119,7 @@ TEST(DesktopServicesTest, AnOpenerThatCannotStartIsOnlyLogged) {
   tscommon::XdgDesktopServices services((dir / "missing-opener").str());
   EXPECT_NO_THROW(services.open_path(Path("/a/b.txt")));
   tscommon::log::set_threshold(threshold);
-  EXPECT_TRUE(log.has("DEBUG Couldn't open /a/b.txt")) << ::testing::PrintToString(log.lines);
+  EXPECT_TRUE(log.has("DEBUG Couldn't open /a/b.txt")) << ::testing::PrintToString(log.lines());
 }
 
 TEST(DesktopServicesTest, StartsProgramsWithExactArgumentsInTheirFolder) {

@@ -120,7 +120,6 @@ TEST(PathTest, JoinsChildren) {
   // An absolute child loses its root, so indexing by a path is not slicing by it.
   EXPECT_EQ(Path("/a/b/c") / Path("/a"), Path("/a/b/c/a"));
   EXPECT_EQ(Path("/a") / "b/c", Path("/a/b/c"));
-  EXPECT_EQ(Path("/a") + Path("b"), Path("/a/b"));
   EXPECT_EQ(Path("/a") / Path("/"), Path("/a"));
   EXPECT_EQ(Path("/") / "a", Path("/a"));
   EXPECT_EQ(Path() / "x", Path("x"));

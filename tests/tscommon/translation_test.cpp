@@ -244,7 +244,7 @@ TEST_F(TranslationTest, DamagedCataloguesAnswerTextsUnchanged) {
     LogCapture log;
     tscommon::install_gettext_trans(locale, "xx");
     EXPECT_EQ(tscommon::tr("Hello"), "Hello");
-    EXPECT_TRUE(log.has("Ignoring the damaged catalogue")) << ::testing::PrintToString(log.lines);
+    EXPECT_TRUE(log.has("Ignoring the damaged catalogue")) << ::testing::PrintToString(log.lines());
   }
 }
 

@@ -1,4 +1,5 @@
 #include "core/files/file.h"
+#include "core/files/sort_key.h"
 
 #include "core/files/fs_error.h"
 #include "support/log_capture.h"
@@ -180,7 +181,7 @@ TEST_F(FileTest, CmpValueLowersTextsAndGivesEmptyTextForUnknownFields) {
 TEST_F(FileTest, ReadAllInfoReadsNow) {
   Path path = dir.create_file("x", "abc");
   File file(path);
-  file._read_all_info();
+  file.read_all_info();
   path.remove();
   EXPECT_EQ(file.size(), 3);
   EXPECT_EQ(file.md5(), md5_of("abc"));

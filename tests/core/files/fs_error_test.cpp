@@ -19,7 +19,7 @@ TEST(FsErrorTest, FillsNameAndParent) {
   };
   const Case cases[] = {
       {[&] { return core::FSError("a.mp3", parent); },
-       "An error has occured on 'a.mp3' in '/music/old'"},
+       "An error has occurred on 'a.mp3' in '/music/old'"},
       {[&] { return core::AlreadyExistsError("a.mp3", parent); },
        "'a.mp3' already exists in '/music/old'"},
       {[&] { return core::InvalidPath("/no/where"); }, "'/no/where' is invalid."},
@@ -29,7 +29,7 @@ TEST(FsErrorTest, FillsNameAndParent) {
       // A placeholder inside the subject is not filled again.
       {[&] { return core::AlreadyExistsError("{parent}", parent); },
        "'{parent}' already exists in '/music/old'"},
-      {[&] { return core::FSError("x"); }, "An error has occured on 'x' in ''"},
+      {[&] { return core::FSError("x"); }, "An error has occurred on 'x' in ''"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(std::string(c.make().what()), c.message);

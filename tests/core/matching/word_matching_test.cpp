@@ -325,7 +325,8 @@ TEST(Getmatches, RunningOutOfMemoryKeepsTheMatchesFound) {
   const auto matches = getmatches(files_with_words({{"a"}, {"a"}, {"b"}, {"b"}, {"c"}, {"c"}}), 0,
                                   false, false, false, job);
   EXPECT_EQ(rows(matches), (std::vector<MatchRow>{{"f4", "f5", 100}}));
-  EXPECT_EQ(log.warnings(), (std::vector<std::string>{"Memory Overflow. Matches: 1. Word dict: 2"}));
+  EXPECT_EQ(log.warnings(),
+            (std::vector<std::string>{"Memory Overflow. Matches: 1. Word dict: 2"}));
 }
 
 TEST(Getmatches, AgreesWithExplicitComparedSets) {

@@ -67,13 +67,20 @@ protected:
 // Hands get_dupe_groups fixed matches, and keeps the files it was given.
 class FixedMatchesScanner : public core::Scanner {
 public:
+  std::vector<Match> matches;
+  std::vector<FilePtr> received;
+
+protected:
   std::vector<Match> _getmatches(std::vector<FilePtr> files, tscommon::Job&) override {
     received = std::move(files);
     return matches;
   }
+};
 
-  std::vector<Match> matches;
-  std::vector<FilePtr> received;
+// Opens the reference tie-breaker to the tests.
+class TieBreakerScanner : public core::Scanner {
+public:
+  using core::Scanner::_tie_breaker;
 };
 
 // A scanner whose files carry the tags given by file name.
@@ -130,7 +137,7 @@ TEST(Scanner, TieBreaker) {
       {"/a/b/x.txt", "/a/x.txt", false},
       {"/a/b/\xff\xfe 2.txt", "/a/\xff\xfe.txt", true}, // names that are not UTF-8
   };
-  core::Scanner scanner;
+  TieBreakerScanner scanner;
   for (const auto& c : cases) {
     File candidate{Path(c.candidate)};
     File other{Path(c.other)};

@@ -28,14 +28,14 @@ std::vector<std::pair<bool, std::string>> items(const ExcludeList& list) {
   return out;
 }
 
-bool excludes_name(const ExcludeList& list, std::string_view name) {
-  const auto& patterns = list.compiled_files();
+bool excludes_name(ExcludeList& list, std::string_view name) {
+  const auto& patterns = list.patterns()->files;
   return std::any_of(patterns.begin(), patterns.end(),
                      [&](const core::RegexPtr& p) { return p->matches(name); });
 }
 
-bool excludes_path(const ExcludeList& list, std::string_view path) {
-  const auto& patterns = list.compiled_paths();
+bool excludes_path(ExcludeList& list, std::string_view path) {
+  const auto& patterns = list.patterns()->paths;
   return std::any_of(patterns.begin(), patterns.end(),
                      [&](const core::RegexPtr& p) { return p->matches(path); });
 }
@@ -117,11 +117,11 @@ TEST(ExcludeList, PathSeparatorSortsExpressions) {
   ExcludeDict list;
   add_enabled(list, "^/tmp/.*");
   add_enabled(list, "^tmp");
-  ASSERT_EQ(list.compiled_paths().size(), 1u);
-  EXPECT_EQ(list.compiled_paths()[0]->pattern(), "^/tmp/.*");
-  ASSERT_EQ(list.compiled_files().size(), 1u);
-  EXPECT_EQ(list.compiled_files()[0]->pattern(), "^tmp");
-  EXPECT_EQ(list.compiled().size(), 2u);
+  ASSERT_EQ(list.patterns()->paths.size(), 1u);
+  EXPECT_EQ(list.patterns()->paths[0]->pattern(), "^/tmp/.*");
+  ASSERT_EQ(list.patterns()->files.size(), 1u);
+  EXPECT_EQ(list.patterns()->files[0]->pattern(), "^tmp");
+  EXPECT_EQ(list.patterns()->folders.size(), 2u);
 }
 
 TEST(ExcludeList, UnionKeepsEachExpressionToItself) {
@@ -132,14 +132,14 @@ TEST(ExcludeList, UnionKeepsEachExpressionToItself) {
   add_enabled(list, "xyz");
   EXPECT_TRUE(excludes_name(list, "ABC"));
   EXPECT_FALSE(excludes_name(list, "XYZ"));
-  EXPECT_EQ(list.compiled().size(), 1u);
+  EXPECT_EQ(list.patterns()->folders.size(), 1u);
   add_enabled(list, R"(q\Q.*)");
   EXPECT_TRUE(excludes_name(list, "q.*"));
   EXPECT_FALSE(excludes_name(list, "qq"));
   EXPECT_TRUE(excludes_name(list, "xyz"));
   list.mark_none();
-  EXPECT_TRUE(list.compiled().empty());
-  EXPECT_TRUE(list.compiled_files().empty());
+  EXPECT_TRUE(list.patterns()->folders.empty());
+  EXPECT_TRUE(list.patterns()->files.empty());
 }
 
 TEST(ExcludeList, AddRefusesDuplicatesForbiddenAndBrokenExpressions) {
@@ -148,7 +148,7 @@ TEST(ExcludeList, AddRefusesDuplicatesForbiddenAndBrokenExpressions) {
   try {
     list.add("abc");
     FAIL();
-  } catch (const core::AlreadyThereException& e) {
+  } catch (const core::AlreadyThereError& e) {
     EXPECT_STREQ(e.what(), "Expression is already in excluded list.");
   }
   for (std::string_view forbidden : {".*", R"(\/.*)", R"(.*\/.*)", R"(.*\\\\.*)", R"(.*\..*)"}) {
@@ -167,7 +167,7 @@ TEST(ExcludeList, AddRefusesDuplicatesForbiddenAndBrokenExpressions) {
 TEST(ExcludeList, ForcedBrokenExpressionStaysListedAndCannotBeEnabled) {
   ExcludeDict list;
   list.add("(abc", /*forced=*/true);
-  EXPECT_TRUE(list.isExcluded("(abc"));
+  EXPECT_TRUE(list.contains("(abc"));
   EXPECT_FALSE(list.is_markable("(abc"));
   EXPECT_EQ(list.error("(abc"), "missing closing parenthesis");
   EXPECT_EQ(list.get_compiled("(abc"), nullptr);
@@ -211,8 +211,8 @@ TEST(ExcludeList, DisablingOneExpressionLeavesItsPrefixSibling) {
   add_enabled(list, "^a");
   add_enabled(list, "^ab");
   list.unmark("^a");
-  ASSERT_EQ(list.compiled().size(), 1u);
-  EXPECT_EQ(list.compiled()[0]->pattern(), "^ab");
+  ASSERT_EQ(list.patterns()->folders.size(), 1u);
+  EXPECT_EQ(list.patterns()->folders[0]->pattern(), "^ab");
   EXPECT_FALSE(excludes_name(list, "ax"));
   EXPECT_TRUE(excludes_name(list, "abx"));
 }
@@ -243,7 +243,7 @@ TEST(ExcludeList, RenameKeepsThePlaceAndTheMarkWhenItCan) {
     std::size_t enabled = 0;
     for (const auto& [on, regex] : c.expected)
       enabled += on;
-    EXPECT_EQ(list.compiled().size(), enabled) << c.name;
+    EXPECT_EQ(list.patterns()->folders.size(), enabled) << c.name;
   }
 }
 
@@ -327,7 +327,7 @@ TEST(ExcludeList, BrokenFileRestoresTheDefaults) {
     list.load_from_xml(in);
     EXPECT_EQ(list.size(), 6u) << text;
     EXPECT_EQ(list.mark_count(), 6u) << text;
-    EXPECT_FALSE(list.isExcluded("^a")) << text;
+    EXPECT_FALSE(list.contains("^a")) << text;
     EXPECT_TRUE(log.has("Error while loading")) << text;
   }
 }

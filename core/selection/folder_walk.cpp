@@ -1,0 +1,261 @@
+#include "core/selection/folder_walk.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "core/selection/directories.h"
+#include "tscommon/log.h"
+#include "tscommon/platform.h"
+
+namespace core {
+namespace {
+
+using tscommon::Path;
+
+bool any_matches(const RegexList& patterns, std::string_view text) {
+  return std::any_of(patterns.begin(), patterns.end(),
+                     [&](const RegexPtr& pattern) { return pattern->matches(text); });
+}
+
+} // namespace
+
+FolderWalk::FolderWalk(Directories& directories)
+    : roots_(directories.roots()), states_(directories.stored_states()) {
+  if (ExcludeList* list = directories.exclude_list(); list && list->mark_count() > 0)
+    patterns_ = list->patterns();
+}
+
+DirectoryState FolderWalk::state_below(const Path& folder, DirectoryState parent_state) {
+  if (auto stored = states_.stored(folder))
+    return *stored;
+  if (auto state = default_state(folder, patterns_.get())) {
+    // Kept for the walk's own use, and for the owner to store: it is then saved and survives
+    // changes of the exclusion list.
+    states_.store(folder, *state);
+    found_states_.emplace_back(folder, *state);
+    return *state;
+  }
+  return parent_state;
+}
+
+DirectoryState FolderWalk::root_state(const Path& root) {
+  return state_below(root, states_.inherited(root));
+}
+
+bool FolderWalk::prune(const Path& folder, DirectoryState state) const {
+  // Below an Excluded folder only folders with states of their own can give anything.
+  return state == DirectoryState::Excluded && !states_.has_below(folder);
+}
+
+bool FolderWalk::first_visit(const EntryStat& folder) {
+  return visited_.insert({folder.device, folder.inode}).second;
+}
+
+// The file walk of one get_files call: what stays the same from folder to folder, and buffers
+// reused so that a file costs little more than its own object.
+class FolderWalk::Files {
+public:
+  Files(FolderWalk& walk, const FileVisitor& visit, const std::vector<FileClass>& classes,
+        tscommon::Job& j)
+      : walk_(walk), visit_(visit), classes_(classes), j_(j) {}
+
+  // False when the visitor stopped the walk.
+  bool walk_root(const Path& root) {
+    pending_.clear();
+    pending_.push_back({root, std::nullopt});
+    while (!pending_.empty()) {
+      Pending folder = std::move(pending_.back());
+      pending_.pop_back();
+      if (!visit_folder(folder))
+        return false;
+    }
+    return true;
+  }
+
+private:
+  struct Pending {
+    Path path;
+    // Absent for a root, whose ancestors the walk has not seen.
+    std::optional<DirectoryState> parent_state;
+  };
+
+  bool visit_folder(const Pending& folder) {
+    j_.check_if_cancelled();
+    const DirectoryState state = folder.parent_state
+                                     ? walk_.state_below(folder.path, *folder.parent_state)
+                                     : walk_.root_state(folder.path);
+    if (walk_.prune(folder.path, state))
+      return true;
+    const bool take_files = state != DirectoryState::Excluded;
+    files_.clear();
+    subfolders_.clear();
+    if (!list(folder.path, take_files, /*follow=*/!folder.parent_state))
+      return true;
+    if (take_files) {
+      tscommon::log::debug("Collected %zu files in folder %s", files_.size(), folder_text_.c_str());
+      const bool is_ref = state == DirectoryState::Reference;
+      for (FilePtr& file : files_) {
+        file->is_ref = is_ref;
+        if (!visit_(std::move(file)))
+          return false;
+      }
+    }
+    for (auto it = subfolders_.rbegin(); it != subfolders_.rend(); ++it)
+      pending_.push_back({std::move(*it), state});
+    return true;
+  }
+
+  // Fills files_ (when `take_files`) and subfolders_; false when the folder cannot be listed or
+  // was listed before.
+  bool list(const Path& folder, bool take_files, bool follow) {
+    std::optional<FolderListing> listing = FolderListing::open(folder, follow);
+    if (!listing || !walk_.first_visit(listing->self()))
+      return false;
+    folder_text_ = folder.str();
+    subfolder_names_.clear();
+    listing->read([&](const FolderListing::Entry& entry) {
+      if (entry.is_dir && (!entry.stat || !entry.stat->is_link)) {
+        subfolder_names_.emplace_back(entry.name);
+        return;
+      }
+      if (!take_files || !entry.stat || is_excluded_file(entry.name))
+        return;
+      Path path = folder / Path(entry.name);
+      if (FilePtr file = get_file(path, *entry.stat, classes_))
+        files_.push_back(std::move(file));
+    });
+    EntryStat folder_stat;
+    folder_stat.is_dir = true;
+    for (const std::string& name : subfolder_names_) {
+      Path path = folder / Path(name);
+      // A class may take a whole folder as one file; it is then not descended into.
+      if (take_files) {
+        if (FilePtr file = get_file(path, folder_stat, classes_)) {
+          files_.push_back(std::move(file));
+          continue;
+        }
+      }
+      subfolders_.push_back(std::move(path));
+    }
+    return true;
+  }
+
+  bool is_excluded_file(std::string_view name) {
+    const ExcludePatterns* patterns = walk_.patterns_.get();
+    if (!patterns)
+      return false;
+    if (any_matches(patterns->files, name))
+      return true;
+    if (patterns->paths.empty())
+      return false;
+    path_text_ = folder_text_;
+    if (!path_text_.ends_with(tscommon::PATH_SEPARATOR))
+      path_text_ += tscommon::PATH_SEPARATOR;
+    path_text_ += name;
+    return any_matches(patterns->paths, path_text_);
+  }
+
+  FolderWalk& walk_;
+  const FileVisitor& visit_;
+  const std::vector<FileClass>& classes_;
+  tscommon::Job& j_;
+
+  std::vector<Pending> pending_;
+  std::vector<FilePtr> files_;
+  std::vector<std::string> subfolder_names_;
+  std::vector<Path> subfolders_;
+  std::string folder_text_;
+  std::string path_text_;
+};
+
+// The folder walk of one get_folders call: depth first, each folder handed out after its
+// sub-folders, with the items it listed attached so that no folder is listed twice.
+class FolderWalk::Folders {
+public:
+  Folders(FolderWalk& walk, const FileVisitor& visit, const FileClass& folderclass,
+          tscommon::Job& j)
+      : walk_(walk), visit_(visit), folderclass_(folderclass), j_(j) {}
+
+  // False when the visitor stopped the walk.
+  bool walk_root(const Path& root) {
+    std::shared_ptr<Folder> folder = make(root);
+    return visit(folder, std::nullopt, /*follow=*/true) != Visit::Stopped;
+  }
+
+private:
+  enum class Visit { Done, Stopped, NotListed };
+
+  std::shared_ptr<Folder> make(Path path) const {
+    auto folder = std::dynamic_pointer_cast<Folder>(folderclass_.make(std::move(path)));
+    if (!folder)
+      throw std::logic_error("a folder class must make Folder objects");
+    return folder;
+  }
+
+  Visit visit(const std::shared_ptr<Folder>& folder, std::optional<DirectoryState> parent_state,
+              bool follow) {
+    j_.check_if_cancelled();
+    // The state is taken before the sub-folders are visited, so that a default state (.git)
+    // reaches them.
+    const DirectoryState state = parent_state ? walk_.state_below(folder->path(), *parent_state)
+                                              : walk_.root_state(folder->path());
+    if (walk_.prune(folder->path(), state))
+      return Visit::Done;
+    std::optional<FolderListing> listing = FolderListing::open(folder->path(), follow);
+    if (!listing || !walk_.first_visit(listing->self()))
+      return Visit::NotListed;
+    std::vector<std::shared_ptr<Folder>> subfolders;
+    std::vector<FilePtr> files;
+    bool incomplete = !listing->read([&](const FolderListing::Entry& entry) {
+      Path path = folder->path() / Path(entry.name);
+      if (entry.unreadable)
+        incomplete = true;
+      else if (entry.is_dir && (!entry.stat || !entry.stat->is_link))
+        subfolders.push_back(make(std::move(path)));
+      else if (entry.stat && entry.stat->is_file)
+        files.push_back(get_file(path, *entry.stat, {file_class()}));
+    });
+    for (const std::shared_ptr<Folder>& subfolder : subfolders) {
+      const Visit visited = visit(subfolder, state, /*follow=*/false);
+      if (visited == Visit::Stopped)
+        return Visit::Stopped;
+      // A sub-folder met before (a bind mount) is not listed here: without its items this
+      // folder's digests would leave it out.
+      incomplete = incomplete || visited == Visit::NotListed;
+    }
+    folder->set_items(std::move(subfolders), std::move(files), incomplete);
+    if (state == DirectoryState::Excluded)
+      return Visit::Done;
+    folder->is_ref = state == DirectoryState::Reference;
+    if (tscommon::log::enabled(tscommon::log::Level::debug))
+      tscommon::log::debug("Yielding Folder %s state: %d", folder->repr().c_str(),
+                           static_cast<int>(state));
+    return visit_(folder) ? Visit::Done : Visit::Stopped;
+  }
+
+  FolderWalk& walk_;
+  const FileVisitor& visit_;
+  const FileClass& folderclass_;
+  tscommon::Job& j_;
+};
+
+void FolderWalk::get_files(const FileVisitor& visit, const std::vector<FileClass>& fileclasses,
+                           tscommon::Job& j) {
+  Files files(*this, visit, fileclasses, j);
+  for (const Path& root : roots_) {
+    if (!files.walk_root(root))
+      return;
+  }
+}
+
+void FolderWalk::get_folders(const FileVisitor& visit, const FileClass& folderclass,
+                             tscommon::Job& j) {
+  Folders folders(*this, visit, folderclass, j);
+  for (const Path& root : roots_) {
+    if (!folders.walk_root(root))
+      return;
+  }
+}
+
+} // namespace core
