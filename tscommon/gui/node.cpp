@@ -33,7 +33,9 @@ void Node::erase(std::size_t first, std::size_t last) {
   children_.erase(begin, end);
 }
 
-void Node::clear() { erase(0, children_.size()); }
+void Node::clear() {
+  erase(0, children_.size());
+}
 
 void Node::drop(std::unique_ptr<Node>& child) {
   root()._subtree_removed(*child);

@@ -31,7 +31,8 @@ void Selectable::_fit_selection() {
     return;
   }
   // Sorted, so everything from the first index past the end drops out.
-  const auto past_end = std::lower_bound(selected_indexes_.begin(), selected_indexes_.end(), length);
+  const auto past_end =
+      std::lower_bound(selected_indexes_.begin(), selected_indexes_.end(), length);
   selected_indexes_.erase(past_end, selected_indexes_.end());
   if (selected_indexes_.empty())
     selected_indexes_.push_back(length - 1);

@@ -38,7 +38,9 @@ void Tree::set_selected_paths(const std::vector<IndexPath>& paths) {
   _select_nodes(std::move(nodes));
 }
 
-std::optional<IndexPath> Tree::selected_path() const { return get_path(selected_node()); }
+std::optional<IndexPath> Tree::selected_path() const {
+  return get_path(selected_node());
+}
 
 void Tree::set_selected_path(const std::optional<IndexPath>& path) {
   if (path)

@@ -85,8 +85,8 @@ TEST(ProgressWindow, RunShowsTheDialogThenPulsesFollowTheJobUntilItFinishes) {
     job.set_progress(10); // no description: the label stays
     h.worker_waits();
   });
-  EXPECT_EQ(dialog.log.take(), (std::vector<std::string>{"texts '' ''", "texts 'Scanning' ''",
-                                                         "show"}));
+  EXPECT_EQ(dialog.log.take(),
+            (std::vector<std::string>{"texts '' ''", "texts 'Scanning' ''", "show"}));
   EXPECT_EQ(window.jobid(), "job_scan");
 
   h.test_waits_for_worker();

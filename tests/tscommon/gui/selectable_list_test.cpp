@@ -63,12 +63,9 @@ TEST(SelectableList, SearchByPrefixIgnoresLetterCase) {
     std::optional<std::size_t> expected;
   };
   const Case cases[] = {
-      {{"xyz", "abc", "abd"}, "AB", 1},
-      {{"xyz", "abc"}, "q", std::nullopt},
-      {{}, "a", std::nullopt},
-      {{"eta", "Été"}, "éT", 1},
-      {{"Straße"}, "STRASS", 0},
-      {{"b", "a"}, "", 0},
+      {{"xyz", "abc", "abd"}, "AB", 1}, {{"xyz", "abc"}, "q", std::nullopt},
+      {{}, "a", std::nullopt},          {{"eta", "Été"}, "éT", 1},
+      {{"Straße"}, "STRASS", 0},        {{"b", "a"}, "", 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(SelectableList(c.items).search_by_prefix(c.prefix), c.expected) << c.prefix;

@@ -92,8 +92,8 @@ TEST(Table, SettingTheSelectionSortsAndFitsIt) {
     Indexes expected;
   };
   const Case cases[] = {
-      {3, {5, 7}, {2}},       {3, {}, {}},         {0, {1}, {}},
-      {5, {3, 1, 3}, {1, 3}}, {3, {0, 5}, {0}},    {4, {3}, {3}},
+      {3, {5, 7}, {2}},       {3, {}, {}},      {0, {1}, {}},
+      {5, {3, 1, 3}, {1, 3}}, {3, {0, 5}, {0}}, {4, {3}, {3}},
   };
   for (const Case& c : cases) {
     Table table;

@@ -35,7 +35,9 @@ public:
   bool loaded = false;
 };
 
-Node& add(Node& parent, std::string name) { return parent.append(std::make_unique<Node>(name)); }
+Node& add(Node& parent, std::string name) {
+  return parent.append(std::make_unique<Node>(name));
+}
 
 Names names_of(const std::vector<Node*>& nodes) {
   Names out;
