@@ -22,8 +22,7 @@ void ProgressWindow::run(std::string jobid, std::string title, Target target) {
 void ProgressWindow::pulse() {
   if (!awaiting_end_)
     return;
-  // One reading of each, so that this pass works on one consistent pair. The progress is read
-  // before the running flag: the worker lowers the flag before it clears the progress.
+  // One reading of each, so that this pass works on one consistent pair.
   const std::optional<int> progress = performer_.last_progress();
   const std::string desc = performer_.last_desc();
   if (!performer_.job_running() || !progress) {
