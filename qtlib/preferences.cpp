@@ -9,7 +9,9 @@
 #include <QStandardPaths>
 #include <QWidget>
 
+#include "qtlib/text_conversion.h"
 #include "qtlib/trans.h"
+#include "tscommon/log.h"
 
 namespace qtlib {
 namespace {
@@ -112,6 +114,9 @@ void Preferences::load() {
 void Preferences::save() {
   _save_values();
   store_->sync();
+  if (store_->status() == QSettings::AccessError)
+    tscommon::log::warning("Could not write the preferences to \"%s\"",
+                           from_qstring(store_->fileName()).c_str());
 }
 
 QVariant Preferences::get_value(const QString& name, const QVariant& default_value) const {

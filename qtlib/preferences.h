@@ -36,7 +36,8 @@ public:
 
   // reset(), then the fields from the store.
   void load();
-  // The fields into the store, then the store onto disk.
+  // The fields into the store, then the store onto disk; a store that cannot be written is logged
+  // as a warning.
   void save();
   // Every field to its default.
   virtual void reset() {}

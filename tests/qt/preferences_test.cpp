@@ -159,11 +159,16 @@ TEST_F(AppPreferences, DamagedValuesFallBackToTheirDefaultsOneKeyAtATime) {
   }
 }
 
-TEST_F(AppPreferences, AStoreThatIsNotSettingsAtAllGivesTheDefaults) {
+TEST_F(AppPreferences, AStoreThatIsNotSettingsAtAllGivesTheDefaultsAndIsReplacedOnSave) {
   settings.write("\x01\x02 garbage [[[ = = \xff\xfe\n=\nFilterHardness\n");
-  const auto prefs = loaded();
-  EXPECT_EQ(prefs->filter_hardness, 95);
-  EXPECT_EQ(prefs->get_scan_type(AppMode::Standard), ScanType::Contents);
+  {
+    const auto prefs = loaded();
+    EXPECT_EQ(prefs->filter_hardness, 95);
+    EXPECT_EQ(prefs->get_scan_type(AppMode::Standard), ScanType::Contents);
+    prefs->filter_hardness = 60;
+    prefs->save();
+  }
+  EXPECT_EQ(loaded()->filter_hardness, 60);
 }
 
 } // namespace

@@ -80,10 +80,10 @@ TEST(ErrorReportDialog, ShowsTheErrorAndOpensTheIssueTracker) {
   UrlRecorder recorder;
   QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
   qtlib::ErrorReportDialog dialog(nullptr, QStringLiteral("https://example.org/issues"),
-                                  QStringLiteral("std::runtime_error: boom\nwhere"));
+                                  QStringLiteral("std::runtime_error: bad {}\nwhere"));
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Error Report"));
   EXPECT_EQ(dialog.errorText(), QStringLiteral("Application Name: Fennikin\nVersion: 4.1.0\n\n"
-                                               "std::runtime_error: boom\nwhere"));
+                                               "std::runtime_error: bad {}\nwhere"));
   EXPECT_TRUE(dialog.findChild<QPlainTextEdit*>()->isReadOnly());
 
   dialog.show();

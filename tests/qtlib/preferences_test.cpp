@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QWidget>
 
+#include "support/log_capture.h"
 #include "support/temp_settings.h"
 
 namespace {
@@ -95,6 +96,19 @@ TEST_F(PreferencesBase, TextsAndTextListsReadExactlyAsStored) {
   EXPECT_EQ(reader.get_text_list(QStringLiteral("One")), QStringList{"/music/a, b"});
   EXPECT_EQ(reader.get_text_list(QStringLiteral("Two")), (QStringList{"/x", "42"}));
   EXPECT_EQ(reader.get_text_list(QStringLiteral("Missing")), QStringList{});
+}
+
+TEST(PreferencesStore, AStoreThatCannotBeWrittenIsReported) {
+  const testing_support::TempDir dir;
+  // A file where the store's folder should be: not even root can write below it.
+  const tscommon::Path blocker = dir.create_file("blocker");
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                     qtlib::path_to_qstring(blocker));
+  const testing_support::LogCapture log;
+  Preferences prefs;
+  prefs.set_value(QStringLiteral("Key"), 1);
+  prefs.save();
+  EXPECT_TRUE(log.has("WARNING Could not write the preferences to"));
 }
 
 TEST_F(PreferencesBase, WindowGeometryRoundTrips) {
