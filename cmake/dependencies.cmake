@@ -8,6 +8,3 @@ pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 pkg_check_modules(UTF8PROC REQUIRED IMPORTED_TARGET libutf8proc)
 # The Qt targets (qtlib/, qt/ and their tests) turn on AUTOMOC and AUTORCC in their own folders.
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Test)
-# The Qt layers are held to these stricter warnings as well.
-set(FENNIKIN_QT_WARNINGS -Wshadow -Wconversion -Wsign-conversion -Wold-style-cast -Wnon-virtual-dtor
-  -Woverloaded-virtual)

@@ -10,8 +10,8 @@
 #include <QRegularExpression>
 
 #include "qtlib/text_conversion.h"
-#include "qtlib/trans.h"
 #include "tscommon/platform.h"
+#include "tscommon/translation.h"
 
 namespace fkqt {
 namespace {
@@ -141,7 +141,7 @@ bool is_language_code(const QString& code) {
 }
 
 QString default_language() {
-  const auto installed = qtlib::installed_language();
+  const auto installed = tscommon::installed_lang();
   return installed ? qtlib::to_qstring(*installed) : QString();
 }
 

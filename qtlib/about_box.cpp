@@ -25,7 +25,7 @@ AboutBox::AboutBox(QWidget* parent, const QString& logo_name)
 #endif
       ) {
   const QString name = QCoreApplication::applicationName();
-  setWindowTitle(fill(tr("About {}"), {name}));
+  setWindowTitle(fill(qtlib::tr("About {}"), {name}));
   setFixedSize(400, 290);
 
   auto* logo = new QLabel(this);
@@ -39,7 +39,7 @@ AboutBox::AboutBox(QWidget* parent, const QString& logo_name)
   bold.setBold(true);
   name_label->setFont(bold);
   auto* version_label =
-      new QLabel(fill(tr("Version {}"), {QCoreApplication::applicationVersion()}), this);
+      new QLabel(fill(qtlib::tr("Version {}"), {QCoreApplication::applicationVersion()}), this);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 

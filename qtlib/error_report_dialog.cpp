@@ -37,12 +37,12 @@ ErrorReportDialog::ErrorReportDialog(QWidget* parent, const QString& github_url,
                                      const QString& error)
     : QDialog(parent, Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint),
       github_url_(github_url) {
-  setWindowTitle(tr("Error Report"));
+  setWindowTitle(qtlib::tr("Error Report"));
   resize(553, 349);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(
-      wrapped_label(tr("Something went wrong. How about reporting the error?"), this));
+      wrapped_label(qtlib::tr("Something went wrong. How about reporting the error?"), this));
 
   error_text_ = new QPlainTextEdit(this);
   error_text_->setReadOnly(true);
@@ -54,19 +54,20 @@ ErrorReportDialog::ErrorReportDialog(QWidget* parent, const QString& github_url,
   layout->addWidget(error_text_);
 
   layout->addWidget(wrapped_label(
-      tr("Error reports should be reported as Github issues. You can copy the error traceback "
-         "above and paste it in a new issue.\n\nPlease make sure to run a search for any already "
-         "existing issues beforehand. Also make sure to test the very latest version available "
-         "from the repository, since the bug you are experiencing might have already been "
-         "patched.\n\nWhat usually really helps is if you add a description of how you got the "
-         "error. Thanks!\n\nAlthough the application should continue to run after this error, it "
-         "may be in an unstable state, so it is recommended that you restart the application."),
+      qtlib::tr(
+          "Error reports should be reported as Github issues. You can copy the error traceback "
+          "above and paste it in a new issue.\n\nPlease make sure to run a search for any already "
+          "existing issues beforehand. Also make sure to test the very latest version available "
+          "from the repository, since the bug you are experiencing might have already been "
+          "patched.\n\nWhat usually really helps is if you add a description of how you got the "
+          "error. Thanks!\n\nAlthough the application should continue to run after this error, it "
+          "may be in an unstable state, so it is recommended that you restart the application."),
       this));
 
-  auto* close_button = new QPushButton(tr("Close"), this);
+  auto* close_button = new QPushButton(qtlib::tr("Close"), this);
   close_button->setMinimumWidth(BUTTON_MIN_WIDTH);
   connect(close_button, &QPushButton::clicked, this, &QDialog::reject);
-  auto* github_button = new QPushButton(tr("Go to Github"), this);
+  auto* github_button = new QPushButton(qtlib::tr("Go to Github"), this);
   github_button->setMinimumWidth(BUTTON_MIN_WIDTH);
   github_button->setDefault(true);
   connect(github_button, &QPushButton::clicked, this, &ErrorReportDialog::goToGithub);

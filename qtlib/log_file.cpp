@@ -47,7 +47,6 @@ LogFile::LogFile(const QString& path) : path_(path) {
 
 LogFile::~LogFile() {
   tscommon::log::remove_sink(sink_id_);
-  std::lock_guard lock(mutex_);
   std::fclose(file_);
 }
 
@@ -57,7 +56,6 @@ void LogFile::write(tscommon::log::Level level, std::string_view message) {
   std::string line = stamp + " - " + tscommon::log::level_name(level) + " - ";
   line.append(message);
   line.push_back('\n');
-  std::lock_guard lock(mutex_);
   // Flushed line by line so that a crash right after keeps the record that explains it.
   std::fwrite(line.data(), 1, line.size(), file_);
   std::fflush(file_);

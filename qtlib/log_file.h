@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -14,7 +13,8 @@
 namespace qtlib {
 
 // Appends every record of the process-wide log to a file, one line each:
-// "2024-05-01 13:45:12,345 - WARNING - message", in local time. Records may come from any thread.
+// "2024-05-01 13:45:12,345 - WARNING - message", in local time. Records may come from any thread;
+// the log hands them over one at a time.
 class LogFile {
 public:
   // std::system_error when the file cannot be opened for appending.
@@ -29,7 +29,6 @@ private:
   void write(tscommon::log::Level level, std::string_view message);
 
   QString path_;
-  std::mutex mutex_; // guards file_
   std::FILE* file_ = nullptr;
   int sink_id_ = 0;
 };

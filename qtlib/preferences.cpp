@@ -225,22 +225,22 @@ QColor Preferences::get_color(const QString& name, const QColor& default_value) 
 
 std::vector<std::pair<QString, QString>> get_langnames() {
   return {
-      {QStringLiteral("en"), tr("English")},
-      {QStringLiteral("fr"), tr("French")},
-      {QStringLiteral("de"), tr("German")},
-      {QStringLiteral("el"), tr("Greek")},
-      {QStringLiteral("zh_CN"), tr("Chinese (Simplified)")},
-      {QStringLiteral("cs"), tr("Czech")},
-      {QStringLiteral("it"), tr("Italian")},
-      {QStringLiteral("hy"), tr("Armenian")},
-      {QStringLiteral("ko"), tr("Korean")},
-      {QStringLiteral("ru"), tr("Russian")},
-      {QStringLiteral("uk"), tr("Ukrainian")},
-      {QStringLiteral("nl"), tr("Dutch")},
-      {QStringLiteral("pl_PL"), tr("Polish")},
-      {QStringLiteral("pt_BR"), tr("Brazilian")},
-      {QStringLiteral("es"), tr("Spanish")},
-      {QStringLiteral("vi"), tr("Vietnamese")},
+      {QStringLiteral("en"), qtlib::tr("English")},
+      {QStringLiteral("fr"), qtlib::tr("French")},
+      {QStringLiteral("de"), qtlib::tr("German")},
+      {QStringLiteral("el"), qtlib::tr("Greek")},
+      {QStringLiteral("zh_CN"), qtlib::tr("Chinese (Simplified)")},
+      {QStringLiteral("cs"), qtlib::tr("Czech")},
+      {QStringLiteral("it"), qtlib::tr("Italian")},
+      {QStringLiteral("hy"), qtlib::tr("Armenian")},
+      {QStringLiteral("ko"), qtlib::tr("Korean")},
+      {QStringLiteral("ru"), qtlib::tr("Russian")},
+      {QStringLiteral("uk"), qtlib::tr("Ukrainian")},
+      {QStringLiteral("nl"), qtlib::tr("Dutch")},
+      {QStringLiteral("pl_PL"), qtlib::tr("Polish")},
+      {QStringLiteral("pt_BR"), qtlib::tr("Brazilian")},
+      {QStringLiteral("es"), qtlib::tr("Spanish")},
+      {QStringLiteral("vi"), qtlib::tr("Vietnamese")},
   };
 }
 

@@ -66,7 +66,7 @@ void Recent::fillMenu(const MenuEntry& entry) {
     });
   }
   menu->addSeparator();
-  menu->addAction(tr("Clear List"), this, &Recent::clear);
+  menu->addAction(qtlib::tr("Clear List"), this, &Recent::clear);
 }
 
 } // namespace qtlib

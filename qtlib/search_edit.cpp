@@ -52,7 +52,7 @@ void ClearableEdit::updateClearButton() {
 
 SearchEdit::SearchEdit(QWidget* parent, bool immediate)
     : ClearableEdit(parent, /*is_clearable=*/true), immediate_(immediate),
-      inactive_text_(tr("Search...")) {
+      inactive_text_(qtlib::tr("Search...")) {
   if (immediate_)
     connect(this, &QLineEdit::textChanged, this, &SearchEdit::searchChanged);
 }

@@ -1,15 +1,12 @@
 #include "qtlib/trans.h"
 
 #include "qtlib/text_conversion.h"
+#include "tscommon/translation.h"
 
 namespace qtlib {
 
 QString tr(const char* text) {
-  return to_qstring(text);
-}
-
-std::optional<std::string> installed_language() {
-  return std::nullopt;
+  return to_qstring(tscommon::trget("qtlib")(text));
 }
 
 QString fill(const QString& text, std::initializer_list<QString> args) {

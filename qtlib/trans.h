@@ -1,19 +1,15 @@
 #pragma once
 
 #include <initializer_list>
-#include <optional>
-#include <string>
 
 #include <QString>
 
-// Texts of the support widgets, translated in the "qtlib" domain. Until the catalogues are
-// installed at start-up every text is answered unchanged.
+// Texts of the support widgets, translated in the "qtlib" domain, as QString. Call it qualified,
+// qtlib::tr: inside a QObject class a plain tr() is QObject::tr, which knows nothing of our
+// catalogues.
 namespace qtlib {
 
 QString tr(const char* text);
-
-// The language whose catalogues were installed at start-up; absent before installation.
-std::optional<std::string> installed_language();
 
 // `text` with each "{}" replaced by the next of `args`, in order; a value that itself holds "{}"
 // is never filled again.

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 
 #include "support/temp_settings.h"
+#include "tscommon/translation.h"
 
 namespace {
 
@@ -98,6 +99,17 @@ TEST_F(AppPreferences, ResetGivesTheDefaultsBackAfterALoad) {
   prefs->reset();
   EXPECT_EQ(prefs->filter_hardness, 95);
   EXPECT_TRUE(prefs->mix_file_kind);
+}
+
+TEST_F(AppPreferences, AnEmptyLanguageBecomesTheOneInstalledAtStartUp) {
+  const testing_support::TempDir no_catalogues;
+  tscommon::install_gettext_trans(no_catalogues.path(), "de");
+  settings.write("Language=\nFilterHardness=70\n");
+  EXPECT_EQ(Preferences().language, QStringLiteral("de"));
+  EXPECT_EQ(loaded()->language, QStringLiteral("de"));
+  settings.write("Language=fr\n");
+  EXPECT_EQ(loaded()->language, QStringLiteral("fr"));
+  tscommon::clear_tr();
 }
 
 TEST_F(AppPreferences, ScanTypesAreStoredPerMode) {
