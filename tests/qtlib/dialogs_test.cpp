@@ -1,4 +1,5 @@
 #include <stdexcept>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,17 @@ TEST(Excepthook, UnhandledErrorsReachTheReportDialogAndTheProgramGoesOn) {
   EXPECT_TRUE(reports[0].contains(QStringLiteral("handled the event")));
   EXPECT_TRUE(reports[1].contains(QStringLiteral("std::logic_error: second")));
   EXPECT_TRUE(log.has("ERROR Unhandled error: std::runtime_error: first"));
+}
+
+// Off the GUI thread nothing can show a dialog: the error ends the process, but not unrecorded.
+TEST(ExcepthookDeathTest, AnErrorThatEndsTheProcessIsLoggedFirst) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        qtlib::install_excepthook(QStringLiteral("https://example.org/issues"));
+        std::thread([] { throw std::runtime_error("worker failed"); }).join();
+      },
+      "CRITICAL Unhandled error ended the program: std::runtime_error: worker failed");
 }
 
 TEST(Excepthook, DescribesErrorsOfEveryKind) {
