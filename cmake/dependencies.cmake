@@ -6,3 +6,5 @@ find_package(pugixml REQUIRED)
 find_package(SQLite3 REQUIRED)
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 pkg_check_modules(UTF8PROC REQUIRED IMPORTED_TARGET libutf8proc)
+# The Qt targets (qtlib/, qt/ and their tests) turn on AUTOMOC and AUTORCC in their own folders.
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Test)
