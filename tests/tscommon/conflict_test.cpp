@@ -1,7 +1,7 @@
 #include "tscommon/conflict.h"
 
 #include "support/temp_dir.h"
-#include "support/tmpfs_mount.h"
+#include "support/test_mount.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -3,6 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
 namespace {
 
 namespace log = tscommon::log;
@@ -57,6 +63,52 @@ TEST_F(LogTest, EverySinkReceivesEachMessageUntilRemoved) {
   log::warning("two");
   EXPECT_THAT(second, ElementsAre("one"));
   EXPECT_EQ(lines.size(), 2u);
+}
+
+TEST_F(LogTest, SinksRunOneAtATimeAndNeverAfterTheirRemoval) {
+  std::atomic<bool> inside{false};
+  std::atomic<bool> removed{false};
+  std::atomic<int> overlaps{0};
+  std::atomic<int> late{0};
+  const int id = log::add_sink([&](log::Level, std::string_view) {
+    if (inside.exchange(true))
+      ++overlaps;
+    if (removed)
+      ++late;
+    std::this_thread::yield();
+    inside = false;
+  });
+  std::vector<std::thread> writers;
+  for (int t = 0; t < 4; ++t)
+    writers.emplace_back([] {
+      for (int i = 0; i < 500; ++i)
+        log::warning("message %d", i);
+    });
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  log::remove_sink(id);
+  removed = true;
+  for (auto& writer : writers)
+    writer.join();
+  EXPECT_EQ(overlaps, 0) << "a sink ran on two threads at once";
+  EXPECT_EQ(late, 0) << "a sink ran after remove_sink returned";
+}
+
+TEST_F(LogTest, ASinkMayLogAndRemoveItself) {
+  int id = 0;
+  int calls = 0;
+  id = log::add_sink([&](log::Level, std::string_view message) {
+    ++calls;
+    if (message == "first") {
+      log::warning("from the sink");
+      log::remove_sink(id);
+    }
+  });
+  log::warning("first");
+  log::warning("second");
+  EXPECT_EQ(calls, 2) << "the sink saw its own message, then was gone";
+  EXPECT_THAT(lines, ElementsAre(Pair(log::Level::warning, "first"),
+                                 Pair(log::Level::warning, "from the sink"),
+                                 Pair(log::Level::warning, "second")));
 }
 
 TEST(LogFormat, SprintfFormatsLongTextsAndLevelNames) {

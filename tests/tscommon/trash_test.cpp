@@ -2,7 +2,7 @@
 
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
-#include "support/tmpfs_mount.h"
+#include "support/test_mount.h"
 #include "tscommon/regex.h"
 
 #include <climits>

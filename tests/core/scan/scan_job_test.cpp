@@ -1,0 +1,126 @@
+#include "core/scan/scan_job.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "core/se/file.h"
+#include "core/se/scanner_se.h"
+#include "core/selection/directories.h"
+#include "support/temp_dir.h"
+#include "support/test_mount.h"
+
+namespace {
+
+using testing_support::TempDir;
+using testing_support::TmpfsMount;
+
+ino_t inode_of(const tscommon::Path& path) {
+  struct stat st {};
+  ::stat(path.str().c_str(), &st);
+  return st.st_ino;
+}
+
+TEST(ScanJob, IgnoringHardLinksKeepsFilesOfOtherFileSystemsThatShareAnInodeNumber) {
+  TempDir dir;
+  TmpfsMount one(dir.create_folder("one"));
+  FENNIKIN_REQUIRE_MOUNT(one);
+  TmpfsMount two(dir.create_folder("two"));
+  FENNIKIN_REQUIRE_MOUNT(two);
+  const tscommon::Path first = dir.create_file("one/a.bin", "same bytes");
+  // Fresh file systems number their inodes alike; find the file of the second that shares one.
+  tscommon::Path second;
+  for (int i = 0; i < 100 && second.empty(); ++i) {
+    tscommon::Path candidate = dir.create_file("two/b" + std::to_string(i) + ".bin", "x");
+    if (inode_of(candidate) == inode_of(first))
+      second = candidate;
+  }
+  if (second.empty())
+    GTEST_SKIP() << "these file systems never gave two files the same inode number";
+  std::ofstream(second.str(), std::ios::binary | std::ios::trunc) << "same bytes";
+
+  core::Directories d;
+  d.add_path(dir / "one");
+  d.add_path(dir / "two");
+  core::se::ScannerSE scanner;
+  scanner.scan_type = core::ScanType::Contents;
+  core::ScanInputs inputs;
+  inputs.fileclasses = {core::se::file_class()};
+  inputs.ignore_hardlink_matches = true;
+  core::FolderWalk walk(d);
+  const auto groups = core::collect_and_scan(scanner, walk, inputs);
+  ASSERT_EQ(groups.size(), 1u) << "a file of the second file system was taken for a hard link";
+  EXPECT_EQ(groups[0]->size(), 2u);
+}
+
+TEST(ScanJob, IgnoringHardLinksKeepsOneNameOfAFile) {
+  TempDir dir;
+  dir.create_file("a/x.bin", "bytes");
+  ASSERT_EQ(::link((dir / "a/x.bin").str().c_str(), (dir / "a/y.bin").str().c_str()), 0);
+  dir.create_file("a/z.bin", "bytes");
+  core::Directories d;
+  d.add_path(dir / "a");
+  core::se::ScannerSE scanner;
+  scanner.scan_type = core::ScanType::Contents;
+  core::ScanInputs inputs;
+  inputs.fileclasses = {core::se::file_class()};
+  for (bool ignore : {false, true}) {
+    inputs.ignore_hardlink_matches = ignore;
+    core::FolderWalk walk(d);
+    const auto groups = core::collect_and_scan(scanner, walk, inputs);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0]->size(), ignore ? 2u : 3u) << "ignoring hard links: " << ignore;
+  }
+}
+
+TEST(ScanJob, FolderScanOfTwoCopiesOfATree) {
+  TempDir dir;
+  for (std::string copy : {"one", "two"}) {
+    for (int a = 0; a < 3; ++a) {
+      for (int b = 0; b < 3; ++b) {
+        const std::string folder = copy + "/a" + std::to_string(a) + "/b" + std::to_string(b);
+        dir.create_file(folder + "/f.txt", "file " + std::to_string(a * 3 + b));
+        dir.create_file(folder + "/c/g.txt", "deep " + std::to_string(a * 3 + b));
+      }
+    }
+  }
+  core::Directories d;
+  d.add_path(dir.path());
+  core::se::ScannerSE scanner;
+  scanner.scan_type = core::ScanType::Folders;
+  core::ScanInputs inputs;
+  inputs.folderclass = core::se::folder_class();
+  core::FolderWalk walk(d);
+  const auto groups = core::collect_and_scan(scanner, walk, inputs);
+  // The two copies make one group; their equal sub-trees lie inside them and are not reported.
+  ASSERT_EQ(groups.size(), 1u);
+  ASSERT_EQ(groups[0]->size(), 2u);
+  EXPECT_EQ((*groups[0])[0]->path().name() == "one" ? (*groups[0])[1]->path().name()
+                                                    : (*groups[0])[0]->path().name(),
+            "two");
+}
+
+TEST(ScanJob, ContentsScanOfTwoThousandFiles) {
+  TempDir dir;
+  // Pairs of equal files among sizes that collide, so that digests are read on every core.
+  for (int i = 0; i < 1000; ++i) {
+    const std::string bytes =
+        "pair " + std::to_string(i % 100) + std::string(20000, 'x') + std::to_string(i);
+    dir.create_file("a/" + std::to_string(i) + ".bin", bytes);
+    dir.create_file("b/" + std::to_string(i) + ".bin", bytes);
+  }
+  core::Directories d;
+  d.add_path(dir.path());
+  core::se::ScannerSE scanner;
+  scanner.scan_type = core::ScanType::Contents;
+  core::ScanInputs inputs;
+  inputs.fileclasses = {core::se::file_class()};
+  core::FolderWalk walk(d);
+  const auto groups = core::collect_and_scan(scanner, walk, inputs);
+  EXPECT_EQ(groups.size(), 1000u);
+}
+
+} // namespace
