@@ -115,15 +115,17 @@ private:
   std::vector<std::optional<std::optional<Digest>>> full_;
 };
 
-// Reads the digests the buckets will compare, samples before full digests, on every core. Each
-// file belongs to one bucket, so no two threads touch the same file.
-void read_digests_ahead(std::vector<BucketDigests>& digests, tscommon::Job& j) {
+// Reads the digests the buckets will compare, samples before full digests, on `threads` threads.
+// Each file belongs to one bucket, so no two threads touch the same file object; files whose
+// digests read other files (folders read their sub-folders') get one thread.
+void read_digests_ahead(std::vector<BucketDigests>& digests, std::size_t threads,
+                        tscommon::Job& j) {
   std::vector<DigestRead> reads;
   auto read_all = [&] {
     std::stable_sort(reads.begin(), reads.end(),
                      [](const DigestRead& a, const DigestRead& b) { return a.size > b.size; });
     tscommon::parallel_for(
-        reads.size(), [&](size_t i) { reads[i].read(); }, j, DIGEST_THREADS);
+        reads.size(), [&](size_t i) { reads[i].read(); }, j, threads);
     reads.clear();
   };
   for (auto& bucket : digests)
@@ -153,6 +155,11 @@ std::vector<Match> getmatches_by_contents(const std::vector<FilePtr>& files, tsc
   bucket_of_size.clear();
   std::erase_if(buckets, [](const std::vector<FilePtr>& bucket) { return bucket.size() < 2; });
 
+  const bool shared_reads = std::any_of(files.begin(), files.end(), [](const FilePtr& file) {
+    return file->digests_read_other_files();
+  });
+  const std::size_t threads = shared_reads ? 1 : DIGEST_THREADS;
+
   std::vector<Match> matches;
   j.start_job(static_cast<int>(buckets.size()), "0 matches found");
   for (size_t first = 0; first < buckets.size();) {
@@ -163,7 +170,7 @@ std::vector<Match> getmatches_by_contents(const std::vector<FilePtr>& files, tsc
       batch_files += buckets[last].size();
       digests.emplace_back(buckets[last++]);
     }
-    read_digests_ahead(digests, j);
+    read_digests_ahead(digests, threads, j);
     for (size_t b = first; b < last; ++b) {
       const auto& bucket = buckets[b];
       auto& bucket_digests = digests[b - first];
