@@ -1,14 +1,13 @@
 #include "qtlib/excepthook.h"
 
 #include <cstdlib>
-#include <cxxabi.h>
-#include <typeinfo>
 
 #include <QEvent>
 #include <QMetaEnum>
 
 #include "qtlib/error_report_dialog.h"
 #include "qtlib/text_conversion.h"
+#include "tscommon/exception_text.h"
 #include "tscommon/log.h"
 
 namespace qtlib {
@@ -20,18 +19,10 @@ QString hook_url;
 
 std::terminate_handler previous_terminate = nullptr;
 
-std::string type_name(const std::type_info& info) {
-  int status = 0;
-  char* demangled = abi::__cxa_demangle(info.name(), nullptr, nullptr, &status);
-  std::string out = status == 0 && demangled ? demangled : info.name();
-  std::free(demangled);
-  return out;
-}
-
 [[noreturn]] void log_and_terminate() {
   if (const std::exception_ptr error = std::current_exception())
     tscommon::log::critical("Unhandled error ended the program: %s",
-                            describe_exception(error).c_str());
+                            tscommon::describe_exception(error).c_str());
   if (previous_terminate)
     previous_terminate();
   std::abort();
@@ -48,19 +39,6 @@ QString describe_delivery(const QMetaObject* receiver_class, QEvent::Type event_
 
 } // namespace
 
-std::string describe_exception(const std::exception_ptr& error) {
-  if (!error)
-    return "no error";
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return type_name(typeid(e)) + ": " + e.what();
-  } catch (...) {
-    const std::type_info* info = abi::__cxa_current_exception_type();
-    return info ? type_name(*info) : "unknown error";
-  }
-}
-
 void install_excepthook(const QString& github_url) {
   hook_url = github_url;
   if (!hook_installed) {
@@ -72,7 +50,7 @@ void install_excepthook(const QString& github_url) {
 bool report_unhandled_error(const std::exception_ptr& error, const QString& where) {
   if (!hook_installed)
     return false;
-  QString text = to_qstring(describe_exception(error));
+  QString text = to_qstring(tscommon::describe_exception(error));
   if (!where.isEmpty())
     text += QStringLiteral("\n") + where;
   tscommon::log::error("Unhandled error: %s", from_qstring(text).c_str());

@@ -1,15 +1,11 @@
 #pragma once
 
 #include <exception>
-#include <string>
 
 #include <QApplication>
 #include <QString>
 
 namespace qtlib {
-
-// An error's type and message: "std::runtime_error: disk full".
-std::string describe_exception(const std::exception_ptr& error);
 
 // Makes every error that nothing handles on the GUI thread show in an error report dialog (modal,
 // without parent) that offers `github_url`; the application then goes on. An error raised while

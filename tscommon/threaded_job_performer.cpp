@@ -1,33 +1,9 @@
 #include "tscommon/threaded_job_performer.h"
 
+#include "tscommon/exception_text.h"
 #include "tscommon/worker_thread.h"
 
-#include <cstdlib>
-#include <cxxabi.h>
-#include <typeinfo>
-
 namespace tscommon {
-namespace {
-
-// "type: message" of the exception being handled; call only inside a catch block.
-std::string describe_current_exception() {
-  std::string type = "unknown exception";
-  if (const std::type_info* info = abi::__cxa_current_exception_type()) {
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(info->name(), nullptr, nullptr, &status);
-    type = status == 0 && demangled ? demangled : info->name();
-    std::free(demangled);
-  }
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    return type + ": " + e.what();
-  } catch (...) {
-    return type;
-  }
-}
-
-} // namespace
 
 ThreadedJobPerformer::ThreadedJobPerformer() : state_(std::make_shared<State>()) {}
 
@@ -84,7 +60,7 @@ void ThreadedJobPerformer::run(State& state, const std::function<void()>& target
   } catch (const JobCancelled&) {
     // The GUI side asked for it and knows it from job_cancelled.
   } catch (...) {
-    std::string traceback = describe_current_exception();
+    std::string traceback = describe_exception(std::current_exception());
     std::lock_guard lock(state.mutex);
     state.last_error = std::current_exception();
     state.last_traceback = std::move(traceback);

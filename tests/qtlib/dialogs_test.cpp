@@ -149,13 +149,6 @@ TEST(ExcepthookDeathTest, AnErrorThatEndsTheProcessIsLoggedFirst) {
       "CRITICAL Unhandled error ended the program: std::runtime_error: worker failed");
 }
 
-TEST(Excepthook, DescribesErrorsOfEveryKind) {
-  EXPECT_EQ(qtlib::describe_exception(std::make_exception_ptr(std::out_of_range("index 5"))),
-            "std::out_of_range: index 5");
-  EXPECT_EQ(qtlib::describe_exception(std::make_exception_ptr(42)), "int");
-  EXPECT_EQ(qtlib::describe_exception(nullptr), "no error");
-}
-
 TEST(MoveToScreenCenter, CentresTheFrameOnTheAvailableArea) {
   QWidget widget;
   widget.resize(200, 100);
