@@ -1,5 +1,9 @@
 #include "qtlib/text_conversion.h"
 
+#include "tscommon/file_url.h"
+
+#include <QByteArray>
+
 #include <cstdint>
 
 namespace qtlib {
@@ -125,6 +129,11 @@ QString path_to_qstring(const tscommon::Path& path) {
 
 tscommon::Path qstring_to_path(const QString& text) {
   return tscommon::Path(from_qstring(text));
+}
+
+QUrl path_to_url(const tscommon::Path& path) {
+  return QUrl::fromEncoded(QByteArray::fromStdString(tscommon::local_file_url(path)),
+                           QUrl::StrictMode);
 }
 
 } // namespace qtlib

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include <QString>
+#include <QUrl>
 
 #include "tscommon/path.h"
 
@@ -20,5 +21,10 @@ std::string from_qstring(const QString& text);
 QString path_to_qstring(const tscommon::Path& path);
 // std::invalid_argument when the text holds a NUL, which no file name does.
 tscommon::Path qstring_to_path(const QString& text);
+
+// The "file://" address of a path, made absolute against the current folder first (which throws
+// std::system_error when that folder cannot be read). Every byte of a name that is not UTF-8 stays
+// a percent-encoded byte, so the address leads to the very file.
+QUrl path_to_url(const tscommon::Path& path);
 
 } // namespace qtlib
