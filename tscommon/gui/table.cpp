@@ -1,7 +1,6 @@
 #include "tscommon/gui/table.h"
 
 #include <algorithm>
-#include <numeric>
 
 namespace tscommon::gui {
 
@@ -120,22 +119,26 @@ std::vector<Row*> Table::selected_rows() const {
 void Table::sort_by(std::string_view column, bool desc) {
   const std::size_t first = has_header_ ? 1 : 0;
   const std::size_t count = row_count();
-  // Each key is computed once rather than at every comparison: a key may be formatted text.
-  std::vector<SortValue> keys;
-  keys.reserve(count);
+  // Each key is computed once rather than at every comparison: a key may be formatted text. The
+  // keys travel with their positions, so that the merges read memory in order: a table of many
+  // thousand rows sorts several times faster than through an index into the keys.
+  struct Keyed {
+    SortValue key;
+    std::size_t position;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(count);
   for (std::size_t i = 0; i < count; ++i)
-    keys.push_back(rows_[first + i]->sort_key_for_column(column));
-  std::vector<std::size_t> order(count);
-  std::iota(order.begin(), order.end(), std::size_t{0});
+    keyed.push_back({rows_[first + i]->sort_key_for_column(column), i});
   // Descending compares the other way round rather than reversing, so equal keys keep their
   // order in both directions.
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return desc ? keys[b] < keys[a] : keys[a] < keys[b];
+  std::stable_sort(keyed.begin(), keyed.end(), [desc](const Keyed& a, const Keyed& b) {
+    return desc ? b.key < a.key : a.key < b.key;
   });
   std::vector<std::unique_ptr<Row>> sorted;
   sorted.reserve(count);
-  for (std::size_t i : order)
-    sorted.push_back(std::move(rows_[first + i]));
+  for (Keyed& entry : keyed)
+    sorted.push_back(std::move(rows_[first + entry.position]));
   std::move(sorted.begin(), sorted.end(), rows_.begin() + static_cast<std::ptrdiff_t>(first));
 }
 
