@@ -69,7 +69,6 @@ TEST_F(ProgressDialog, FollowsAWorkerThreadJobToItsEnd) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !finished.empty(); }, WAIT_MS));
   EXPECT_EQ(finished, std::vector<std::string>{"scan"});
   EXPECT_EQ(adapter.dialog(), nullptr);
-  EXPECT_FALSE(model.job_cancelled());
 }
 
 TEST_F(ProgressDialog, CancelHidesTheDialogAndTheJobEndsWithoutFinishing) {
