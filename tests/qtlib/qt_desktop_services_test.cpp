@@ -62,9 +62,12 @@ TEST(QtDesktopServices, TrashesIntoTheUsersTrash) {
   qtlib::QtDesktopServices services;
   services.move_to_trash(file);
   EXPECT_FALSE(file.exists());
-  const Path trashed = Path(std::getenv("XDG_DATA_HOME")) / Path("Trash/files/old report.txt");
-  EXPECT_EQ(testing_support::read_file(trashed), "bytes");
-  trashed.remove();
+  const Path trash = Path(std::getenv("XDG_DATA_HOME")) / Path("Trash");
+  EXPECT_EQ(testing_support::read_file(trash / Path("files/old report.txt")), "bytes");
+  EXPECT_TRUE((trash / Path("info/old report.txt.trashinfo")).exists());
+  // Leaves the trash as it found it, for the next run of the test.
+  (trash / Path("files/old report.txt")).remove();
+  (trash / Path("info/old report.txt.trashinfo")).remove();
 
   EXPECT_THROW(services.move_to_trash(dir / "missing"), std::system_error);
 }
