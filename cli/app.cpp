@@ -10,6 +10,7 @@
 #include "cli/progress_line.h"
 #include "cli/report.h"
 #include "cli/scan_setup.h"
+#include "core/results/results_file.h"
 #include "tscommon/atomic_file.h"
 #include "tscommon/job.h"
 #include "tscommon/log.h"
@@ -44,6 +45,8 @@ std::string format_report(const Options& options, const std::vector<core::GroupP
     return format_json(groups, discarded);
   case OutputFormat::Csv:
     return format_csv(groups);
+  case OutputFormat::Fennikin:
+    return core::format_results_xml(groups);
   }
   return {};
 }

@@ -35,7 +35,8 @@ Options:
   --no-default-excludes           start from an empty exclusion list
   --ignore-list FILE              pairs to leave out, in the ignore_list.xml format
   --picture-cache FILE            the picture cache
-  --format text|json|csv          output format (default: text)
+  --format text|json|csv|fennikin output format (default: text); fennikin writes a results file
+                                  that the desktop application opens, nothing marked
   --output FILE                   where to write (default: standard output)
   --quiet                         no progress on standard error
   --help                          show this help
@@ -137,7 +138,8 @@ Options parse_options(const std::vector<std::string>& args) {
          o.format = choose<OutputFormat>("--format", v,
                                          {{"text", OutputFormat::Text},
                                           {"json", OutputFormat::Json},
-                                          {"csv", OutputFormat::Csv}});
+                                          {"csv", OutputFormat::Csv},
+                                          {"fennikin", OutputFormat::Fennikin}});
        }},
       {"--output", [&](const std::string& v) { o.output = v; }},
   };

@@ -14,7 +14,7 @@ public:
 };
 
 enum class Mode { Standard, Music, Picture };
-enum class OutputFormat { Text, Json, Csv };
+enum class OutputFormat { Text, Json, Csv, Fennikin };
 
 // The command line as given, before it is checked against the file system and the modes.
 struct Options {

@@ -18,6 +18,19 @@ int SortValue::rank() const {
   }
 }
 
+SortValue SortValue::minus(const SortValue& other) const {
+  const auto* a = std::get_if<std::int64_t>(&value_);
+  const auto* b = std::get_if<std::int64_t>(&other.value_);
+  std::int64_t whole = 0;
+  if (a && b && !__builtin_sub_overflow(*a, *b, &whole))
+    return whole;
+  if (rank() != 1 || other.rank() != 1)
+    return {};
+  const double x = a ? static_cast<double>(*a) : std::get<double>(value_);
+  const double y = b ? static_cast<double>(*b) : std::get<double>(other.value_);
+  return x - y;
+}
+
 namespace {
 
 std::weak_ordering compare_numbers(double a, double b) {

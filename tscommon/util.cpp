@@ -111,4 +111,23 @@ std::string pluralize(double number, std::string_view word, int decimals,
   return out;
 }
 
+std::string fill_format(std::string_view format, std::initializer_list<std::string_view> values) {
+  std::string out;
+  out.reserve(format.size());
+  auto value = values.begin();
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    const char next = i + 1 < format.size() ? format[i + 1] : '\0';
+    if (format[i] == '%' && next == '%') {
+      out += '%';
+      ++i;
+    } else if (format[i] == '%' && (next == 'd' || next == 's') && value != values.end()) {
+      out += *value++;
+      ++i;
+    } else {
+      out += format[i];
+    }
+  }
+  return out;
+}
+
 } // namespace tscommon

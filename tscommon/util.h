@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,5 +31,10 @@ std::string pluralize(double number, std::string_view word, int decimals = 0,
 // there begins none (a stray continuation byte, a truncated or overlong sequence, a surrogate, a
 // code point above U+10FFFF).
 std::size_t utf8_sequence_length(std::string_view text, std::size_t pos);
+
+// `format` with its "%d" and "%s" replaced by `values` in order, and "%%" by "%". Made for formats
+// that come from translation catalogues: where printf would read an argument that does not exist,
+// a placeholder without a value is left as it stands.
+std::string fill_format(std::string_view format, std::initializer_list<std::string_view> values);
 
 } // namespace tscommon

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/results/results_file.h"
+#include "support/fake_results_owner.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -176,6 +178,30 @@ TEST_F(Cli, OutputFileIsReplacedOnlyBySuccessfulScans) {
   ASSERT_EQ(done.status, 0) << done.err;
   EXPECT_EQ(done.out, "");
   EXPECT_EQ(read_file(output), "{\"groups\":[],\"discarded\":0}\n");
+}
+
+TEST_F(Cli, ResultsFileOfAScanOpensInTheApplication) {
+  tree.create_file("a/photo.jpg", kb(20, 'x'), 1000);
+  tree.create_file("b/deeper/photo.jpg", kb(20, 'x'), 2000);
+  const tscommon::Path output = scratch / "scan.fennikin";
+  auto r = run_cli(scratch, {"--format", "fennikin", "--output", output.str(), root()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string document = read_file(output);
+  EXPECT_TRUE(document.starts_with("<results><group><file path=\"" + root() +
+                                   "/b/deeper/photo.jpg\" words=\"\" is_ref=\"n\" marked=\"n\" />"))
+      << document;
+  EXPECT_EQ(run_cli(scratch, {"--format=fennikin", root()}).out, document);
+
+  testing_support::FakeApp app;
+  core::load_from_xml(app.results, output, [](std::string_view path) {
+    return std::make_shared<core::File>(tscommon::Path(path));
+  });
+  ASSERT_EQ(app.results.groups().size(), 1u);
+  const core::Group& group = *app.results.groups()[0];
+  EXPECT_EQ(group.ref()->path(), tree / "b/deeper/photo.jpg");
+  EXPECT_EQ(group.size(), 2u);
+  EXPECT_EQ(group.percentage(), 100);
+  EXPECT_EQ(app.results.mark_count(), 0u);
 }
 
 TEST_F(Cli, IgnoreListLeavesPairsOut) {

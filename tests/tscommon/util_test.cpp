@@ -63,4 +63,18 @@ TEST(Util, FormatFixedIgnoresTheProcessLocale) {
   EXPECT_EQ(format_fixed(1e20, 1), "100000000000000000000.0");
 }
 
+TEST(Util, FillFormatNeverReadsMissingValues) {
+  struct Case {
+    std::string_view format;
+    std::string_view expected;
+  } cases[] = {
+      {"%d / %d (%s)", "1 / 2 (x)"},
+      {"%s and %s and %s and %s", "1 and 2 and x and %s"},
+      {"100%% of %s", "100% of 1"},
+      {"%x %", "%x %"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(fill_format(c.format, {"1", "2", "x"}), c.expected) << c.format;
+}
+
 } // namespace

@@ -1,0 +1,386 @@
+#include "core/results/results_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <optional>
+#include <set>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include <pugixml.hpp>
+
+#include "core/matching/word_matching.h"
+#include "core/matching/words.h"
+#include "core/results/results.h"
+#include "core/selection/xml_file.h"
+#include "tscommon/atomic_file.h"
+#include "tscommon/conflict.h"
+#include "tscommon/log.h"
+#include "tscommon/translation.h"
+#include "tscommon/util.h"
+#include "tscommon/xml_writer.h"
+
+namespace core {
+
+namespace {
+
+// Where each file of a group stands, for the matches that name files by position.
+class Positions {
+public:
+  explicit Positions(const std::vector<FilePtr>& files) {
+    entries_.reserve(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i)
+      entries_.emplace_back(files[i].get(), static_cast<int>(i));
+    std::sort(entries_.begin(), entries_.end());
+  }
+  std::optional<int> find(const File* file) const {
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), std::make_pair(file, INT_MIN));
+    if (it == entries_.end() || it->first != file)
+      return std::nullopt;
+    return it->second;
+  }
+
+private:
+  std::vector<std::pair<const File*, int>> entries_;
+};
+
+std::string joined_words(const File& file) {
+  std::string joined;
+  if (!file.words)
+    return joined;
+  for (const std::string& word : unpack_fields(*file.words)) {
+    if (!joined.empty())
+      joined += ',';
+    joined += word;
+  }
+  return joined;
+}
+
+// The conflicted name beside `destination` when the destination is a folder or may not be
+// written; absent for any other failure.
+std::optional<tscommon::Path> name_beside(const tscommon::Path& destination, int error) {
+  if (error != EISDIR && error != EACCES && error != EPERM)
+    return std::nullopt;
+  const tscommon::Path folder = destination.size() > 1 ? destination.parent() : tscommon::Path(".");
+  std::vector<std::string> names;
+  for (const tscommon::Path& entry : folder.listdir())
+    names.emplace_back(entry.name());
+  return folder / tscommon::Path(tscommon::get_conflicted_name(names, destination.name()));
+}
+
+// Writes atomically, except that a folder or a file we may not write is not replaced: a user who
+// made an old results file read-only keeps it.
+void write_results(const tscommon::Path& destination, std::string_view document) {
+  const std::string text = destination.str();
+  if (destination.isdir())
+    throw std::system_error(EISDIR, std::generic_category(), text);
+  if (destination.isfile() && ::access(text.c_str(), W_OK) != 0 && errno == EACCES)
+    throw std::system_error(EACCES, std::generic_category(), text);
+  tscommon::write_file_atomically(destination, document);
+}
+
+// Calls visit(element) for each element below `root`, in document order, without recursion: a
+// damaged or hostile file may nest deeper than the stack goes.
+template <class Visit> void for_each_element(pugi::xml_node root, Visit visit) {
+  pugi::xml_node node = root.first_child();
+  while (node) {
+    if (node.type() == pugi::node_element)
+      visit(node);
+    if (pugi::xml_node child = node.first_child()) {
+      node = child;
+      continue;
+    }
+    while (node != root && !node.next_sibling())
+      node = node.parent();
+    if (node == root)
+      return;
+    node = node.next_sibling();
+  }
+}
+
+std::vector<pugi::xml_node> elements_named(pugi::xml_node root, const char* name) {
+  std::vector<pugi::xml_node> found;
+  for_each_element(root, [&](pugi::xml_node node) {
+    if (std::strcmp(node.name(), name) == 0)
+      found.push_back(node);
+  });
+  return found;
+}
+
+// After a parse error the document holds what came before the damage, and the elements still
+// open there (the last element and its ancestors) hold cut pieces: a path cut short may name
+// another file. Those groups go.
+std::size_t drop_open_groups(std::vector<pugi::xml_node>& groups, const pugi::xml_document& doc) {
+  pugi::xml_node last = doc;
+  while (last.last_child())
+    last = last.last_child();
+  std::set<pugi::xml_node> open;
+  for (pugi::xml_node node = last; node; node = node.parent()) {
+    if (std::strcmp(node.name(), "group") == 0)
+      open.insert(node);
+  }
+  return std::erase_if(groups, [&](pugi::xml_node group) { return open.contains(group); });
+}
+
+std::string failure_text(const tscommon::Path& source, const pugi::xml_parse_result& parsed) {
+  if (parsed.status == pugi::status_file_not_found) {
+    if (source.isdir())
+      return tscommon::tr("This is a folder, not a results file.");
+    if (!source.exists())
+      return tscommon::tr("The file does not exist.");
+    if (!source.isfile())
+      return tscommon::tr("This is not a regular file.");
+    return tscommon::tr("The file cannot be read.");
+  }
+  return tscommon::tr(parsed.description());
+}
+
+std::optional<int> whole_attribute(pugi::xml_node node, const char* name) {
+  const pugi::xml_attribute attribute = node.attribute(name);
+  if (!attribute)
+    return std::nullopt;
+  const std::optional<std::int64_t> value = tscommon::parse_whole_number(attribute.value());
+  if (!value || *value < INT_MIN || *value > INT_MAX)
+    return std::nullopt;
+  return static_cast<int>(*value);
+}
+
+WordList split_words(std::string_view text) {
+  WordList words;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = text.find(',', start);
+    words.emplace_back(text.substr(start, comma == std::string_view::npos ? comma : comma - start));
+    if (comma == std::string_view::npos)
+      return words;
+    start = comma + 1;
+  }
+}
+
+// Reads the groups of one document, keeping each file in one group at most: a damaged or edited
+// file that names one file twice, by the same path or through a linked or mounted folder, must
+// not make a file its own duplicate.
+class GroupReader {
+public:
+  explicit GroupReader(const FileFactory& get_file) : get_file_(get_file) {}
+
+  // Null when the element yields no file.
+  GroupPtr read(pugi::xml_node element);
+
+  // The files stored as marked, in document order.
+  std::vector<FilePtr> to_mark;
+  std::size_t skipped_files = 0;
+  std::size_t repeated_files = 0;
+  std::size_t dropped_matches = 0;
+  std::size_t rematched_groups = 0;
+
+private:
+  struct Identity {
+    dev_t device;
+    ino_t inode;
+    std::string name;
+    auto operator<=>(const Identity&) const = default;
+  };
+
+  FilePtr read_file(pugi::xml_node element);
+  // False when the file was read before, under this path or another one of the same entry.
+  bool first_sight(const File& file);
+
+  const FileFactory& get_file_;
+  std::unordered_set<tscommon::Path> seen_paths_;
+  std::set<Identity> seen_entries_;
+  // Folder text to its (device, inode); absent when it cannot be queried.
+  std::unordered_map<std::string, std::optional<std::pair<dev_t, ino_t>>> folders_;
+};
+
+FilePtr GroupReader::read_file(pugi::xml_node element) {
+  const char* path = element.attribute("path").value();
+  if (*path == '\0') {
+    ++skipped_files;
+    tscommon::log::debug("Results file: a file element without a path skipped");
+    return nullptr;
+  }
+  FilePtr file = get_file_(path);
+  if (!file) {
+    ++skipped_files;
+    tscommon::log::debug("Results file: %s skipped (gone, not handled, or unreadable)", path);
+    return nullptr;
+  }
+  if (!first_sight(*file)) {
+    ++repeated_files;
+    tscommon::log::debug("Results file: %s listed again, skipped", path);
+    return nullptr;
+  }
+  file->words = split_words(element.attribute("words").value());
+  file->is_ref = std::strcmp(element.attribute("is_ref").value(), "y") == 0;
+  if (std::strcmp(element.attribute("marked").value(), "y") == 0)
+    to_mark.push_back(file);
+  return file;
+}
+
+bool GroupReader::first_sight(const File& file) {
+  if (!seen_paths_.insert(file.path()).second)
+    return false;
+  const std::string text = file.path().str();
+  const std::size_t slash = text.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : text.substr(0, slash == 0 ? 1 : slash);
+  auto [it, inserted] = folders_.try_emplace(std::move(folder));
+  if (inserted) {
+    struct stat st;
+    if (::stat(it->first.c_str(), &st) == 0)
+      it->second = std::make_pair(st.st_dev, st.st_ino);
+  }
+  if (!it->second)
+    return true;
+  return seen_entries_.insert({it->second->first, it->second->second, std::string(file.name())})
+      .second;
+}
+
+GroupPtr GroupReader::read(pugi::xml_node element) {
+  // Positions count every file element, skipped ones included; a skipped one stays null.
+  std::vector<FilePtr> by_position;
+  std::vector<FilePtr> files;
+  std::vector<pugi::xml_node> matches;
+  for_each_element(element, [&](pugi::xml_node node) {
+    if (std::strcmp(node.name(), "file") == 0) {
+      by_position.push_back(read_file(node));
+      if (by_position.back())
+        files.push_back(by_position.back());
+    } else if (std::strcmp(node.name(), "match") == 0) {
+      matches.push_back(node);
+    }
+  });
+  auto at = [&](std::optional<int> position) -> FilePtr {
+    if (!position || *position < 0 || static_cast<std::size_t>(*position) >= by_position.size())
+      return nullptr;
+    return by_position[static_cast<std::size_t>(*position)];
+  };
+
+  auto group = std::make_shared<Group>();
+  bool matched = false;
+  for (pugi::xml_node node : matches) {
+    const FilePtr first = at(whole_attribute(node, "first"));
+    const FilePtr second = at(whole_attribute(node, "second"));
+    const std::optional<int> percentage = whole_attribute(node, "percentage");
+    if (!first || !second || first == second || !percentage) {
+      ++dropped_matches;
+      continue;
+    }
+    group->add_match({first, second, *percentage});
+    matched = true;
+  }
+  if (!matched && files.size() >= 2) {
+    ++rematched_groups;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      for (std::size_t j = i + 1; j < files.size(); ++j)
+        group->add_match(get_match(files[i], files[j]));
+    }
+  }
+  const Positions positions(files);
+  group->prioritize([&](File& file) -> tscommon::SortValue { return *positions.find(&file); });
+  return group->empty() ? nullptr : group;
+}
+
+} // namespace
+
+std::string format_results_xml(const std::vector<GroupPtr>& groups, const MarkTest& is_marked) {
+  tscommon::XmlWriter writer;
+  writer.open("results");
+  for (const GroupPtr& group : groups) {
+    writer.open("group");
+    for (const FilePtr& file : *group) {
+      const std::string path = file->path().str();
+      const std::string words = joined_words(*file);
+      const bool marked = is_marked && is_marked(file);
+      writer.open("file", {{"path", path},
+                           {"words", words},
+                           {"is_ref", file->is_ref ? "y" : "n"},
+                           {"marked", marked ? "y" : "n"}});
+      writer.close();
+    }
+    const Positions positions(group->ordered());
+    for (const Match& match : group->matches()) {
+      // Matches offered by files that never joined the group have nobody to point at.
+      const std::optional<int> first = positions.find(match.first.get());
+      const std::optional<int> second = positions.find(match.second.get());
+      if (!first || !second)
+        continue;
+      const std::string first_text = std::to_string(*first);
+      const std::string second_text = std::to_string(*second);
+      const std::string percentage = std::to_string(match.percentage);
+      writer.open("match",
+                  {{"first", first_text}, {"second", second_text}, {"percentage", percentage}});
+      writer.close();
+    }
+    writer.close();
+  }
+  return writer.finish();
+}
+
+tscommon::Path save_to_xml(Results& results, const tscommon::Path& destination) {
+  results.apply_filter({});
+  const std::string document = format_results_xml(
+      results.groups(), [&results](const FilePtr& file) { return results.is_marked(file); });
+  tscommon::Path written = destination;
+  try {
+    write_results(destination, document);
+  } catch (const std::system_error& e) {
+    std::optional<tscommon::Path> beside = name_beside(destination, e.code().value());
+    if (!beside)
+      throw;
+    tscommon::log::info("Could not write %s (%s); writing %s instead", destination.str().c_str(),
+                        e.what(), beside->str().c_str());
+    written = std::move(*beside);
+    write_results(written, document);
+  }
+  results.set_modified(false);
+  return written;
+}
+
+void load_from_xml(Results& results, const tscommon::Path& source, const FileFactory& get_file,
+                   tscommon::Job& j) {
+  results.apply_filter({});
+  pugi::xml_document doc;
+  const pugi::xml_parse_result parsed = load_xml_file(source, doc);
+  std::vector<pugi::xml_node> elements = elements_named(doc, "group");
+  std::size_t cut_groups = 0;
+  if (!parsed) {
+    cut_groups = drop_open_groups(elements, doc);
+    if (elements.empty())
+      throw ResultsFileError(failure_text(source, parsed));
+    tscommon::log::warning("Results file %s is damaged at byte %td (%s); reading what precedes it",
+                           source.str().c_str(), parsed.offset, parsed.description());
+  } else if (elements.empty() && std::strcmp(doc.document_element().name(), "results") != 0) {
+    throw ResultsFileError(tscommon::tr("This is not a results file."));
+  }
+
+  GroupReader reader(get_file);
+  std::vector<GroupPtr> groups;
+  groups.reserve(elements.size());
+  j.iter_with_progress(
+      elements,
+      [&](pugi::xml_node element) {
+        if (GroupPtr group = reader.read(element))
+          groups.push_back(std::move(group));
+      },
+      nullptr, /*every=*/100);
+  results.set_groups(std::move(groups));
+  for (const FilePtr& file : reader.to_mark)
+    results.mark(file);
+  results.set_modified(false);
+  if (reader.skipped_files + reader.repeated_files + reader.dropped_matches + cut_groups > 0)
+    tscommon::log::warning(
+        "Loaded %s: %zu files skipped (gone, not handled or unreadable), %zu listed more than "
+        "once, %zu malformed matches dropped, %zu groups matched again by words, %zu groups cut "
+        "short by damage",
+        source.str().c_str(), reader.skipped_files, reader.repeated_files, reader.dropped_matches,
+        reader.rematched_groups, cut_groups);
+}
+
+} // namespace core
