@@ -6,7 +6,8 @@
 // the statistics line, and writing and reading the results file (read with a file factory that
 // does not touch the disk). Each reports peak_B_per_file: how far its first call raised the
 // process's peak resident memory above what it held before the call, per file, and
-// retained_B_per_file what it kept (for the load: the new files and groups themselves).
+// retained_B_per_file what it kept (for the load: the new files and groups themselves, whose
+// size dataset_B_per_file gives).
 // results_B_per_file is what the Results object holds beside the files and groups (lookup, flat
 // list) once filled.
 
@@ -66,11 +67,14 @@ struct Fixture {
   std::string folder;
   std::string results_file;
   double results_bytes_per_file = 0;
+  // The files and groups themselves.
+  double dataset_bytes_per_file = 0;
 
   Fixture() {
     char templ[] = "/tmp/results_bench-XXXXXX";
     folder = ::mkdtemp(templ);
     results_file = folder + "/bench.fennikin";
+    const std::int64_t empty = status_bytes("VmRSS");
     std::mt19937_64 random(42);
     const char* kinds[] = {"holiday", "work", "family", "misc", "archive", "phone"};
     std::vector<core::GroupPtr> groups;
@@ -94,6 +98,7 @@ struct Fixture {
       groups.push_back(std::move(group));
     }
     const std::int64_t before = status_bytes("VmRSS");
+    dataset_bytes_per_file = static_cast<double>(before - empty) / static_cast<double>(FILE_COUNT);
     app.results.set_groups(std::move(groups));
     app.results.dupes();
     results_bytes_per_file =
@@ -139,6 +144,7 @@ template <class Prepare, class Op> void measure(benchmark::State& state, Prepare
   state.counters["peak_B_per_file"] = peak_per_file;
   state.counters["retained_B_per_file"] = retained_per_file;
   state.counters["results_B_per_file"] = fixture().results_bytes_per_file;
+  state.counters["dataset_B_per_file"] = fixture().dataset_bytes_per_file;
 }
 
 void BM_ApplyFilter(benchmark::State& state) {

@@ -1,12 +1,27 @@
 #include "tscommon/xml_writer.h"
 
+#include <array>
 #include <cassert>
 
 namespace tscommon {
 
 void append_escaped_attribute(std::string& out, std::string_view value) {
-  for (char c : value) {
-    switch (c) {
+  // Runs without anything to escape, which is nearly all of a path, go in one copy.
+  static constexpr std::array<bool, 256> special = [] {
+    std::array<bool, 256> table{};
+    for (char c : std::string_view("&<>\"\n\r\t"))
+      table[static_cast<unsigned char>(c)] = true;
+    return table;
+  }();
+  std::size_t start = 0;
+  while (true) {
+    std::size_t stop = start;
+    while (stop < value.size() && !special[static_cast<unsigned char>(value[stop])])
+      ++stop;
+    out.append(value.substr(start, stop - start));
+    if (stop == value.size())
+      return;
+    switch (value[stop]) {
     case '&':
       out += "&amp;";
       break;
@@ -25,12 +40,10 @@ void append_escaped_attribute(std::string& out, std::string_view value) {
     case '\r':
       out += "&#13;";
       break;
-    case '\t':
-      out += "&#09;";
-      break;
     default:
-      out += c;
+      out += "&#09;";
     }
+    start = stop + 1;
   }
 }
 

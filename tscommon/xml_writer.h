@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -14,6 +15,8 @@ class XmlWriter {
 public:
   using Attribute = std::pair<std::string_view, std::string_view>;
 
+  // Room for `bytes` of output, so that a large document is not copied as it grows.
+  void reserve(std::size_t bytes) { out_.reserve(bytes); }
   void open(std::string_view name, std::initializer_list<Attribute> attributes = {});
   void close();
   // Closes every open element and hands out the text.

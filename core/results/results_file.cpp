@@ -6,12 +6,14 @@
 #include <cstring>
 #include <optional>
 #include <set>
+#include <string>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <variant>
 
 #include <pugixml.hpp>
 
@@ -30,11 +32,12 @@ namespace core {
 
 namespace {
 
-// Where each file of a group stands, for the matches that name files by position.
+// Where each file of a group stands, for the matches that name files by position. Kept between
+// groups so that its buffer is reused.
 class Positions {
 public:
-  explicit Positions(const std::vector<FilePtr>& files) {
-    entries_.reserve(files.size());
+  void assign(const std::vector<FilePtr>& files) {
+    entries_.clear();
     for (std::size_t i = 0; i < files.size(); ++i)
       entries_.emplace_back(files[i].get(), static_cast<int>(i));
     std::sort(entries_.begin(), entries_.end());
@@ -50,14 +53,25 @@ private:
   std::vector<std::pair<const File*, int>> entries_;
 };
 
+// The words joined by ",", fields flattened.
 std::string joined_words(const File& file) {
   std::string joined;
   if (!file.words)
     return joined;
-  for (const std::string& word : unpack_fields(*file.words)) {
-    if (!joined.empty())
-      joined += ',';
-    joined += word;
+  bool first = true;
+  auto add = [&](const WordList& words) {
+    for (const std::string& word : words) {
+      if (!first)
+        joined += ',';
+      first = false;
+      joined += word;
+    }
+  };
+  if (const auto* words = std::get_if<WordList>(&*file.words)) {
+    add(*words);
+  } else {
+    for (const WordList& field : std::get<FieldList>(*file.words))
+      add(field);
   }
   return joined;
 }
@@ -181,22 +195,34 @@ public:
   std::size_t rematched_groups = 0;
 
 private:
-  struct Identity {
-    dev_t device;
-    ino_t inode;
-    std::string name;
-    auto operator<=>(const Identity&) const = default;
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+      return std::hash<std::string_view>{}(text);
+    }
   };
+  using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
 
   FilePtr read_file(pugi::xml_node element);
   // False when the file was read before, under this path or another one of the same entry.
   bool first_sight(const File& file);
+  // The folder's device and inode as text, empty when it cannot be queried; each folder once.
+  const std::string& folder_identity(std::string_view folder);
+  // Whether the files, in group order, are already references first and then by position.
+  bool in_order(const Group& group) const;
 
   const FileFactory& get_file_;
-  std::unordered_set<tscommon::Path> seen_paths_;
-  std::set<Identity> seen_entries_;
-  // Folder text to its (device, inode); absent when it cannot be queried.
-  std::unordered_map<std::string, std::optional<std::pair<dev_t, ino_t>>> folders_;
+  // An entry is its folder's identity and its name; a path whose folder cannot be queried stands
+  // for itself.
+  TextSet seen_entries_;
+  TextSet seen_paths_;
+  std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> folders_;
+  // Buffers of the group being read. Positions count every file element, skipped ones included;
+  // a skipped one is null.
+  std::vector<FilePtr> by_position_;
+  std::vector<FilePtr> files_;
+  std::vector<pugi::xml_node> matches_;
+  Positions positions_;
 };
 
 FilePtr GroupReader::read_file(pugi::xml_node element) {
@@ -225,46 +251,63 @@ FilePtr GroupReader::read_file(pugi::xml_node element) {
 }
 
 bool GroupReader::first_sight(const File& file) {
-  if (!seen_paths_.insert(file.path()).second)
-    return false;
-  const std::string text = file.path().str();
+  std::string text = file.path().str();
   const std::size_t slash = text.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : text.substr(0, slash == 0 ? 1 : slash);
-  auto [it, inserted] = folders_.try_emplace(std::move(folder));
-  if (inserted) {
-    struct stat st;
-    if (::stat(it->first.c_str(), &st) == 0)
-      it->second = std::make_pair(st.st_dev, st.st_ino);
+  const std::string_view whole(text);
+  const std::string_view folder =
+      slash == std::string::npos ? "." : whole.substr(0, slash == 0 ? 1 : slash);
+  const std::string& identity = folder_identity(folder);
+  if (identity.empty())
+    return seen_paths_.insert(std::move(text)).second;
+  std::string entry = identity;
+  entry += slash == std::string::npos ? whole : whole.substr(slash + 1);
+  return seen_entries_.insert(std::move(entry)).second;
+}
+
+const std::string& GroupReader::folder_identity(std::string_view folder) {
+  if (auto it = folders_.find(folder); it != folders_.end())
+    return it->second;
+  std::string identity;
+  struct stat st;
+  const std::string text(folder);
+  if (::stat(text.c_str(), &st) == 0)
+    identity = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + "/";
+  return folders_.emplace(text, std::move(identity)).first->second;
+}
+
+bool GroupReader::in_order(const Group& group) const {
+  for (std::size_t i = 1; i < group.size(); ++i) {
+    const File& before = *group[i - 1];
+    const File& after = *group[i];
+    if (before.is_ref != after.is_ref ? after.is_ref
+                                      : positions_.find(&after) < positions_.find(&before))
+      return false;
   }
-  if (!it->second)
-    return true;
-  return seen_entries_.insert({it->second->first, it->second->second, std::string(file.name())})
-      .second;
+  return true;
 }
 
 GroupPtr GroupReader::read(pugi::xml_node element) {
-  // Positions count every file element, skipped ones included; a skipped one stays null.
-  std::vector<FilePtr> by_position;
-  std::vector<FilePtr> files;
-  std::vector<pugi::xml_node> matches;
+  by_position_.clear();
+  files_.clear();
+  matches_.clear();
   for_each_element(element, [&](pugi::xml_node node) {
     if (std::strcmp(node.name(), "file") == 0) {
-      by_position.push_back(read_file(node));
-      if (by_position.back())
-        files.push_back(by_position.back());
+      by_position_.push_back(read_file(node));
+      if (by_position_.back())
+        files_.push_back(by_position_.back());
     } else if (std::strcmp(node.name(), "match") == 0) {
-      matches.push_back(node);
+      matches_.push_back(node);
     }
   });
   auto at = [&](std::optional<int> position) -> FilePtr {
-    if (!position || *position < 0 || static_cast<std::size_t>(*position) >= by_position.size())
+    if (!position || *position < 0 || static_cast<std::size_t>(*position) >= by_position_.size())
       return nullptr;
-    return by_position[static_cast<std::size_t>(*position)];
+    return by_position_[static_cast<std::size_t>(*position)];
   };
 
   auto group = std::make_shared<Group>();
   bool matched = false;
-  for (pugi::xml_node node : matches) {
+  for (pugi::xml_node node : matches_) {
     const FilePtr first = at(whole_attribute(node, "first"));
     const FilePtr second = at(whole_attribute(node, "second"));
     const std::optional<int> percentage = whole_attribute(node, "percentage");
@@ -275,22 +318,39 @@ GroupPtr GroupReader::read(pugi::xml_node element) {
     group->add_match({first, second, *percentage});
     matched = true;
   }
-  if (!matched && files.size() >= 2) {
+  if (!matched && files_.size() >= 2) {
     ++rematched_groups;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-      for (std::size_t j = i + 1; j < files.size(); ++j)
-        group->add_match(get_match(files[i], files[j]));
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+      for (std::size_t j = i + 1; j < files_.size(); ++j)
+        group->add_match(get_match(files_[i], files_[j]));
     }
   }
-  const Positions positions(files);
-  group->prioritize([&](File& file) -> tscommon::SortValue { return *positions.find(&file); });
-  return group->empty() ? nullptr : group;
+  if (group->empty())
+    return nullptr;
+  // Releases what the group kept for files still to join, and matches of files that never did.
+  group->discard_matches();
+  positions_.assign(files_);
+  if (!in_order(*group))
+    group->prioritize([&](File& file) -> tscommon::SortValue { return *positions_.find(&file); });
+  return group;
+}
+
+// Clears the filter in force; without one there is nothing to recalculate.
+void clear_filter(Results& results) {
+  if (!results.filters().empty())
+    results.apply_filter({});
 }
 
 } // namespace
 
 std::string format_results_xml(const std::vector<GroupPtr>& groups, const MarkTest& is_marked) {
   tscommon::XmlWriter writer;
+  std::size_t members = 0;
+  for (const GroupPtr& group : groups)
+    members += group->size();
+  // Near what a file element takes with a typical path, and a match element per file.
+  writer.reserve(members * 200 + 64);
+  Positions positions;
   writer.open("results");
   for (const GroupPtr& group : groups) {
     writer.open("group");
@@ -304,7 +364,7 @@ std::string format_results_xml(const std::vector<GroupPtr>& groups, const MarkTe
                            {"marked", marked ? "y" : "n"}});
       writer.close();
     }
-    const Positions positions(group->ordered());
+    positions.assign(group->ordered());
     for (const Match& match : group->matches()) {
       // Matches offered by files that never joined the group have nobody to point at.
       const std::optional<int> first = positions.find(match.first.get());
@@ -324,7 +384,7 @@ std::string format_results_xml(const std::vector<GroupPtr>& groups, const MarkTe
 }
 
 tscommon::Path save_to_xml(Results& results, const tscommon::Path& destination) {
-  results.apply_filter({});
+  clear_filter(results);
   const std::string document = format_results_xml(
       results.groups(), [&results](const FilePtr& file) { return results.is_marked(file); });
   tscommon::Path written = destination;
@@ -345,7 +405,7 @@ tscommon::Path save_to_xml(Results& results, const tscommon::Path& destination) 
 
 void load_from_xml(Results& results, const tscommon::Path& source, const FileFactory& get_file,
                    tscommon::Job& j) {
-  results.apply_filter({});
+  clear_filter(results);
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed = load_xml_file(source, doc);
   std::vector<pugi::xml_node> elements = elements_named(doc, "group");

@@ -251,6 +251,13 @@ std::string expand(const std::string& document, const std::string& folder) {
   return out;
 }
 
+std::string repeat(const std::string& text, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i)
+    out += text;
+  return out;
+}
+
 std::string file_element(const std::string& name, const std::string& extra = {}) {
   return "<file path=\"$/" + name + "\"" + extra + " />";
 }
@@ -295,6 +302,9 @@ TEST(ResultsFile, DamagedFilesKeepWhatCanBeRead) {
        std::nullopt,
        false,
        {70}},
+      {"elements nested deeper than a stack goes",
+       "<results>" + repeat("<x>", 200'000) + ab + repeat("</x>", 200'000) + "</results>",
+       {{"a", "b"}}},
       {"files without a path count in positions",
        "<results><group><file /><file path=\"\" />" + file_element("a") + file_element("b") +
            match_element("2", "3", "60") + "</group></results>",
