@@ -1,6 +1,7 @@
 #include "core/results/results_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -155,14 +156,35 @@ std::string failure_text(const tscommon::Path& source, const pugi::xml_parse_res
   return tscommon::tr(parsed.description());
 }
 
-std::optional<int> whole_attribute(pugi::xml_node node, const char* name) {
-  const pugi::xml_attribute attribute = node.attribute(name);
-  if (!attribute)
+// The values of the named attributes of an element, read in one pass over its attributes; a
+// missing one is null, and of a repeated one the first counts.
+template <std::size_t N>
+std::array<const char*, N> attributes_of(pugi::xml_node element,
+                                         const std::array<const char*, N>& names) {
+  std::array<const char*, N> values{};
+  for (pugi::xml_attribute attribute = element.first_attribute(); attribute;
+       attribute = attribute.next_attribute()) {
+    for (std::size_t i = 0; i < N; ++i) {
+      if (!values[i] && std::strcmp(attribute.name(), names[i]) == 0) {
+        values[i] = attribute.value();
+        break;
+      }
+    }
+  }
+  return values;
+}
+
+std::optional<int> whole_number(const char* text) {
+  if (!text)
     return std::nullopt;
-  const std::optional<std::int64_t> value = tscommon::parse_whole_number(attribute.value());
+  const std::optional<std::int64_t> value = tscommon::parse_whole_number(text);
   if (!value || *value < INT_MIN || *value > INT_MAX)
     return std::nullopt;
   return static_cast<int>(*value);
+}
+
+bool is_yes(const char* text) {
+  return text && std::strcmp(text, "y") == 0;
 }
 
 WordList split_words(std::string_view text) {
@@ -226,8 +248,9 @@ private:
 };
 
 FilePtr GroupReader::read_file(pugi::xml_node element) {
-  const char* path = element.attribute("path").value();
-  if (*path == '\0') {
+  static constexpr std::array<const char*, 4> names{"path", "words", "is_ref", "marked"};
+  const auto [path, words, is_ref, marked] = attributes_of(element, names);
+  if (!path || *path == '\0') {
     ++skipped_files;
     tscommon::log::debug("Results file: a file element without a path skipped");
     return nullptr;
@@ -243,9 +266,9 @@ FilePtr GroupReader::read_file(pugi::xml_node element) {
     tscommon::log::debug("Results file: %s listed again, skipped", path);
     return nullptr;
   }
-  file->words = split_words(element.attribute("words").value());
-  file->is_ref = std::strcmp(element.attribute("is_ref").value(), "y") == 0;
-  if (std::strcmp(element.attribute("marked").value(), "y") == 0)
+  file->words = split_words(words ? words : "");
+  file->is_ref = is_yes(is_ref);
+  if (is_yes(marked))
     to_mark.push_back(file);
   return file;
 }
@@ -308,9 +331,11 @@ GroupPtr GroupReader::read(pugi::xml_node element) {
   auto group = std::make_shared<Group>();
   bool matched = false;
   for (pugi::xml_node node : matches_) {
-    const FilePtr first = at(whole_attribute(node, "first"));
-    const FilePtr second = at(whole_attribute(node, "second"));
-    const std::optional<int> percentage = whole_attribute(node, "percentage");
+    static constexpr std::array<const char*, 3> names{"first", "second", "percentage"};
+    const auto values = attributes_of(node, names);
+    const FilePtr first = at(whole_number(values[0]));
+    const FilePtr second = at(whole_number(values[1]));
+    const std::optional<int> percentage = whole_number(values[2]);
     if (!first || !second || first == second || !percentage) {
       ++dropped_matches;
       continue;
