@@ -28,7 +28,7 @@ inline const std::vector<std::string> METADATA_TO_READ{
 // An audio file. Its tag fields are read together, by one opening of the file, on first access
 // to any of them. A file the reader cannot read warns once and answers the defaults (zeros and
 // empty texts) from then on without opening the file again; it can still match by name, and by
-// contents, its sample digest then covering the plain sample of any file.
+// contents, its sample digest then being the plain sample of any file.
 class MusicFile : public core::File {
 public:
   using core::File::File;
