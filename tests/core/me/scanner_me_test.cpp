@@ -113,7 +113,7 @@ TEST_F(ScannerMETest, ContentsScanPairsOnlyFilesIdenticalAsAWhole) {
 TEST_F(ScannerMETest, UnreadableFilesNeverStopAScan) {
   for (const char* folder : {"x/", "y/"}) {
     add_file(std::string(folder) + "noise.mp3", "this is not audio\n");
-    add_file(std::string(folder) + "cut.flac", "fLaC\x00\x00");
+    add_file(std::string(folder) + "cut.flac", "fLaC");
   }
   add_fixture("tone440.mp3", "a.mp3");
   add_fixture("tone880.mp3", "b.mp3");
