@@ -6,6 +6,8 @@
 #include <ostream>
 #include <string_view>
 
+#include "core/me/music_file.h"
+#include "core/me/scanner_me.h"
 #include "core/se/file.h"
 #include "core/se/scanner_se.h"
 #include "tscommon/regex.h"
@@ -67,11 +69,18 @@ std::unique_ptr<core::Scanner> make_scanner(Mode mode) {
   case Mode::Standard:
     return std::make_unique<core::se::ScannerSE>();
   case Mode::Music:
-    throw UsageError("--mode music is not available yet");
+    return std::make_unique<core::me::ScannerME>();
   case Mode::Picture:
     throw UsageError("--mode picture is not available yet");
   }
   return nullptr;
+}
+
+// The file classes the walk makes files of: audio files alone in Music mode.
+std::vector<core::FileClass> file_classes(Mode mode) {
+  if (mode == Mode::Music)
+    return {core::me::file_class()};
+  return {core::se::file_class()};
 }
 
 // The folder as an absolute path; UsageError when it is missing or not a folder.
@@ -171,7 +180,7 @@ std::unique_ptr<ScanSetup> prepare_scan(const Options& options, std::ostream& no
   if (options.ignore_list)
     load_ignore_list(setup->ignore_list, *options.ignore_list);
 
-  setup->inputs.fileclasses = {core::se::file_class()};
+  setup->inputs.fileclasses = file_classes(options.mode);
   setup->inputs.folderclass = core::se::folder_class();
   setup->inputs.ignore_list = &setup->ignore_list;
   setup->inputs.ignore_hardlink_matches = options.ignore_hardlinks;

@@ -110,6 +110,38 @@ TEST_F(Cli, JsonOfAFilenameScan) {
                        "\"is_ref\":false,\"percentage\":100}]}],\"discarded\":0}\n");
 }
 
+// Music mode collects audio files alone; a tag scan pairs equal artists and titles whatever the
+// audio, the copy of higher bit rate first, and a contents scan pairs only whole copies.
+TEST_F(Cli, MusicModeScansAudioFilesByTagsOrContents) {
+  auto copy = [&](const char* fixture, const char* relative, double mtime) {
+    std::string bytes =
+        read_file(tscommon::Path(std::string(FENNIKIN_TEST_DATA) + "/music/" + fixture));
+    tree.create_file(relative, bytes, mtime);
+    return std::to_string(bytes.size());
+  };
+  const std::string low = copy("tone440.mp3", "a/song.mp3", 1000);
+  const std::string high = copy("tone880.mp3", "b/live.mp3", 2000);
+  copy("tone440_retagged.mp3", "c/other.mp3", 3000);
+  tree.create_file("b/Morning Tune.txt", kb(20, 't'));
+  auto r =
+      run_cli(scratch, {"--mode", "music", "--tags", "artist,title", "--format", "json", root()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "{\"groups\":[{\"percentage\":100,\"files\":[{\"path\":\"" + root() +
+                "/b/live.mp3\",\"size\":" + high +
+                ",\"mtime\":2000,\"is_ref\":false,\"percentage\":null},{\"path\":\"" + root() +
+                "/a/song.mp3\",\"size\":" + low +
+                ",\"mtime\":1000,\"is_ref\":false,\"percentage\":100}]}],\"discarded\":0}\n");
+
+  copy("tone440.mp3", "c/copy.mp3", 4000);
+  r = run_cli(scratch, {"--mode", "music", "--scan-type", "contents", root()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("/a/song.mp3"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("/c/copy.mp3"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("other.mp3"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("1 group, 1 duplicate"), std::string::npos) << r.out;
+}
+
 TEST_F(Cli, ReferenceFolderFilesComeFirstAndAreMarked) {
   tree.create_file("work/deep/er/copy.bin", kb(12, 'r'), 1000);
   tree.create_file("originals/copy.bin", kb(12, 'r'), 1000);
@@ -233,7 +265,7 @@ TEST_F(Cli, UsageErrorsExitWithTwo) {
       {{"--tags", "artist,mood", root()}, "unknown tag 'mood'"},
       {{"--scan-type", "tags", root()}, "not offered in this mode"},
       {{"--scan-type", "bogus", root()}, "unknown scan type 'bogus'"},
-      {{"--mode", "music", root()}, "not available yet"},
+      {{"--mode", "music", "--scan-type", "folders", root()}, "not offered in this mode"},
       {{"--mode", "picture", root()}, "not available yet"},
       {{"--format", "xml", root()}, "unknown value 'xml'"},
       {{"--output"}, "--output needs a value"},
