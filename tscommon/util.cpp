@@ -123,6 +123,9 @@ std::string fill_format(std::string_view format, std::initializer_list<std::stri
     } else if (format[i] == '%' && (next == 'd' || next == 's') && value != values.end()) {
       out += *value++;
       ++i;
+    } else if (format[i] == '{' && next == '}' && value != values.end()) {
+      out += *value++;
+      ++i;
     } else {
       out += format[i];
     }

@@ -428,9 +428,8 @@ tscommon::Path save_to_xml(Results& results, const tscommon::Path& destination) 
   return written;
 }
 
-void load_from_xml(Results& results, const tscommon::Path& source, const FileFactory& get_file,
-                   tscommon::Job& j) {
-  clear_filter(results);
+LoadedResults read_results_file(const tscommon::Path& source, const FileFactory& get_file,
+                                tscommon::Job& j) {
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed = load_xml_file(source, doc);
   std::vector<pugi::xml_node> elements = elements_named(doc, "group");
@@ -446,19 +445,16 @@ void load_from_xml(Results& results, const tscommon::Path& source, const FileFac
   }
 
   GroupReader reader(get_file);
-  std::vector<GroupPtr> groups;
-  groups.reserve(elements.size());
+  LoadedResults loaded;
+  loaded.groups.reserve(elements.size());
   j.iter_with_progress(
       elements,
       [&](pugi::xml_node element) {
         if (GroupPtr group = reader.read(element))
-          groups.push_back(std::move(group));
+          loaded.groups.push_back(std::move(group));
       },
       nullptr, /*every=*/100);
-  results.set_groups(std::move(groups));
-  for (const FilePtr& file : reader.to_mark)
-    results.mark(file);
-  results.set_modified(false);
+  loaded.marked = std::move(reader.to_mark);
   if (reader.skipped_files + reader.repeated_files + reader.dropped_matches + cut_groups > 0)
     tscommon::log::warning(
         "Loaded %s: %zu files skipped (gone, not handled or unreadable), %zu listed more than "
@@ -466,6 +462,20 @@ void load_from_xml(Results& results, const tscommon::Path& source, const FileFac
         "short by damage",
         source.str().c_str(), reader.skipped_files, reader.repeated_files, reader.dropped_matches,
         reader.rematched_groups, cut_groups);
+  return loaded;
+}
+
+void apply_loaded_results(Results& results, LoadedResults loaded) {
+  results.set_groups(std::move(loaded.groups));
+  for (const FilePtr& file : loaded.marked)
+    results.mark(file);
+  results.set_modified(false);
+}
+
+void load_from_xml(Results& results, const tscommon::Path& source, const FileFactory& get_file,
+                   tscommon::Job& j) {
+  clear_filter(results);
+  apply_loaded_results(results, read_results_file(source, get_file, j));
 }
 
 } // namespace core

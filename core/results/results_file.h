@@ -42,11 +42,26 @@ std::string format_results_xml(const std::vector<GroupPtr>& groups, const MarkTe
 // failures, and a failure of that second attempt, throw std::system_error.
 tscommon::Path save_to_xml(Results& results, const tscommon::Path& destination);
 
-// Clears the filter, then replaces the result set with the file's groups and marks, reporting every
-// 100 groups. What can be read is kept and what cannot is logged: files that are gone or listed
-// twice, malformed matches (a group left without any is matched again by its files' words), and
-// the groups a damage cut short. Throws ResultsFileError, leaving the result set as it was, when
-// the file is not XML, holds no group before its damage, or holds XML of another kind.
+// What a results file holds: its groups, and the files stored as marked.
+struct LoadedResults {
+  std::vector<GroupPtr> groups;
+  std::vector<FilePtr> marked;
+};
+
+// Reads the groups and marks of a results file, reporting every 100 groups. What can be read is
+// kept and what cannot is logged: files that are gone or listed twice, malformed matches (a group
+// left without any is matched again by its files' words), and the groups a damage cut short.
+// Throws ResultsFileError when the file is not XML, holds no group before its damage, or holds XML
+// of another kind. Touches no result set, so that it may run on a worker thread while the result
+// set is shown.
+LoadedResults read_results_file(const tscommon::Path& source, const FileFactory& get_file,
+                                tscommon::Job& j = tscommon::nulljob());
+
+// Replaces the result set with what a results file held; the file counts as saved.
+void apply_loaded_results(Results& results, LoadedResults loaded);
+
+// Clears the filter, then read_results_file and apply_loaded_results; on ResultsFileError the
+// result set stays as it was.
 void load_from_xml(Results& results, const tscommon::Path& source, const FileFactory& get_file,
                    tscommon::Job& j = tscommon::nulljob());
 

@@ -72,6 +72,9 @@ TEST(Util, FillFormatNeverReadsMissingValues) {
       {"%s and %s and %s and %s", "1 and 2 and x and %s"},
       {"100%% of %s", "100% of 1"},
       {"%x %", "%x %"},
+      {"'{}' already is in the list.", "'1' already is in the list."},
+      {"{} then %s then {} then {}", "1 then 2 then x then {}"},
+      {"{ } {x}", "{ } {x}"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(fill_format(c.format, {"1", "2", "x"}), c.expected) << c.format;

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/app/app_mode.h"
+#include "core/app/fennikin_view.h"
+#include "core/app/messages.h"
+#include "core/app/mode_profile.h"
+#include "core/app/scanner_options.h"
+#include "core/files/file.h"
+#include "core/grouping/group.h"
+#include "core/results/results.h"
+#include "core/selection/directories.h"
+#include "core/selection/exclude_list.h"
+#include "core/selection/ignore_list.h"
+#include "tscommon/gui/progress_window.h"
+#include "tscommon/path.h"
+#include "tscommon/value.h"
+
+namespace core {
+
+// The application coordinator: it owns the folder selection, the lists, the results, the options
+// and the progress window, runs the long operations as jobs on the worker thread, and tells its
+// GUI models what changed. Everything here runs on the GUI thread but the jobs' own functions,
+// which touch only what they were handed when they started; what a job produced reaches the
+// results in the completion handler, on the GUI thread.
+class Fennikin : public AppBroadcaster, public ResultsOwner {
+public:
+  static constexpr std::string_view NAME = "Fennikin";
+  static constexpr std::string_view PICTURE_CACHE_TYPE = "sqlite";
+
+  // `appdata` replaces the per-user application data folder (tests, the command line's own
+  // choice); it is created when missing.
+  explicit Fennikin(FennikinView& view, std::optional<tscommon::Path> appdata = std::nullopt);
+  ~Fennikin() override;
+  Fennikin(const Fennikin&) = delete;
+  Fennikin& operator=(const Fennikin&) = delete;
+
+  FennikinView& view() const { return view_; }
+  const tscommon::Path& appdata() const { return appdata_; }
+  AppMode app_mode() const { return app_mode_; }
+  void set_app_mode(AppMode mode) { app_mode_ = mode; }
+  std::size_t discarded_file_count() const { return discarded_file_count_; }
+  ExcludeList& exclude_list() { return exclude_list_; }
+  Directories& directories() { return directories_; }
+  Results& results() { return results_; }
+  IgnoreList& ignore_list() { return ignore_list_; }
+  Options& options() { return options_; }
+  // The files selected in the result table, in table order.
+  const std::vector<FilePtr>& selected_dupes() const { return selected_dupes_; }
+  tscommon::gui::ProgressWindow& progress_window() { return progress_window_; }
+
+  // The folder selection, ignore list and exclusion list from the application data folder; a
+  // damaged file is set aside with a log line and its list starts empty.
+  void load();
+  void save();
+
+  void add_directory(const std::string& path);
+  // Highest index first; an index out of range ends the removal without a notification.
+  void remove_directories(std::vector<std::size_t> indexes);
+  void load_directories(const tscommon::Path& path);
+  void save_directories_as(const tscommon::Path& path);
+
+  void start_scanning();
+  void load_from(const tscommon::Path& path);
+  void save_as(const tscommon::Path& path);
+  tscommon::Path _get_picture_cache_path() const;
+  void clear_picture_cache();
+
+  void apply_filter(std::string_view text);
+  // The file's display record within its group; "---" in every column but the first when the
+  // file or group is absent or the record cannot be made (logged).
+  DisplayInfo get_display_info(const FilePtr& file, const GroupPtr& group, bool delta = false);
+  std::string stat_line() const;
+
+  void mark_all();
+  void mark_none();
+  void mark_invert();
+  void mark_dupe(const FilePtr& file, bool marked);
+  void toggle_selected_mark_state();
+  // The files that are not the reference of their group.
+  std::vector<FilePtr> without_ref(const std::vector<FilePtr>& files) const;
+
+  // The view's stored value; with a fallback, converted to the fallback's kind, and the fallback
+  // itself when there is no value or it does not convert.
+  std::optional<tscommon::Value>
+  get_default(std::string_view key, std::optional<tscommon::Value> fallback = std::nullopt);
+  void set_default(std::string_view key, const tscommon::Value& value);
+
+  // The current mode's choices.
+  virtual ModeProfile mode() const { return mode_profile(app_mode_); }
+
+  // For the GUI models.
+  void _select_dupes(std::vector<FilePtr> files);
+  void _results_changed();
+  tscommon::SortValue _get_dupe_sort_key(const FilePtr& dupe, const Group& group,
+                                         std::string_view key, bool delta) override;
+  tscommon::SortValue _get_group_sort_key(const Group& group, std::string_view key) override;
+  // The file object of a stored path in the current mode, its metadata read; null when no class
+  // handles it or it cannot be read.
+  FilePtr _get_file(std::string_view path) const;
+
+private:
+  // What a job produced, handed from the worker to the completion handler.
+  struct JobOutcome;
+
+  // False, after telling the user, when another job is running.
+  bool _start_job(JobType type, tscommon::gui::ProgressWindow::Target target);
+  void _job_completed(const std::string& jobid);
+  bool _job_error(const std::string& jobid, const std::exception_ptr& error);
+  void _recreate_result_table();
+  void show(std::string_view message, std::initializer_list<std::string_view> values = {});
+  // The file factory of a mode, safe on the worker thread: it reads nothing of the coordinator.
+  static FilePtr make_file(const ModeProfile& profile, std::string_view stored);
+
+  FennikinView& view_;
+  tscommon::Path appdata_;
+  AppMode app_mode_ = AppMode::Standard;
+  std::size_t discarded_file_count_ = 0;
+  ExcludeList exclude_list_;
+  Directories directories_;
+  Results results_;
+  IgnoreList ignore_list_;
+  Options options_;
+  std::vector<FilePtr> selected_dupes_;
+  // The sort rules and columns of the mode of the last scan or load, which the result table shows.
+  SortKeyRules sort_rules_;
+  std::vector<std::string> table_columns_;
+  std::shared_ptr<JobOutcome> outcome_;
+  // Last, so that it is destroyed first: a running job is cancelled and waited for while
+  // everything it was handed still exists.
+  tscommon::gui::ProgressWindow progress_window_;
+};
+
+} // namespace core
