@@ -5,7 +5,6 @@
 #include <functional>
 #include <stdexcept>
 #include <system_error>
-#include <typeinfo>
 #include <utility>
 
 #include <pugixml.hpp>
@@ -16,6 +15,7 @@
 #include "core/selection/xml_file.h"
 #include "tscommon/conflict.h"
 #include "tscommon/desktop_services.h"
+#include "tscommon/exception_text.h"
 #include "tscommon/log.h"
 #include "tscommon/translation.h"
 #include "tscommon/util.h"
@@ -390,7 +390,9 @@ DisplayInfo Fennikin::get_display_info(const FilePtr& file, const GroupPtr& grou
     try {
       return file->get_display_info(*group, delta);
     } catch (const std::exception& e) {
-      tscommon::log::warning("Exception (type: %s) on GetDisplayInfo for %s: %s", typeid(e).name(),
+      const std::string error = tscommon::describe_exception(std::current_exception());
+      const std::string type = error.substr(0, error.find(':'));
+      tscommon::log::warning("Exception (type: %s) on GetDisplayInfo for %s: %s", type.c_str(),
                              file->path().str().c_str(), e.what());
     }
   }

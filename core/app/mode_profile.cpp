@@ -3,6 +3,8 @@
 #include <optional>
 #include <utility>
 
+#include "core/me/music_file.h"
+#include "core/me/scanner_me.h"
 #include "core/se/file.h"
 #include "core/se/scanner_se.h"
 
@@ -27,8 +29,9 @@ ModeProfile standard_profile() {
 
 ModeProfile music_profile() {
   ModeProfile profile;
-  profile.metadata_to_read = {"size",   "mtime", "duration", "bitrate", "samplerate", "title",
-                              "artist", "album", "genre",    "year",    "track",      "comment"};
+  profile.fileclasses = {me::file_class()};
+  profile.make_scanner = [] { return std::make_unique<me::ScannerME>(); };
+  profile.metadata_to_read = me::METADATA_TO_READ;
   profile.columns = {"marked",  "name",       "folder_path", "size",      "duration",
                      "bitrate", "samplerate", "extension",   "mtime",     "title",
                      "artist",  "album",      "genre",       "year",      "track",

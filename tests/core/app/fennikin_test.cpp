@@ -368,4 +368,31 @@ TEST_F(FennikinTest, DefaultsConvertToTheFallbackKind) {
   EXPECT_EQ(view.preferences["Key"], tscommon::Value(true));
 }
 
+TEST_F(FennikinTest, TheModeChoosesFileClassesScannerAndMetadata) {
+  // Same artist and title, other audio: a Music tag scan pairs them; a Standard scan of their
+  // contents does not.
+  const Path music = dir.create_folder("music");
+  Path(FENNIKIN_TEST_DATA "/music/tone440.mp3").copy(music / Path("a.mp3"));
+  Path(FENNIKIN_TEST_DATA "/music/tone880.mp3").copy(music / Path("b.mp3"));
+  dir.create_file("music/notes.txt", "not audio");
+  app.add_directory(music.str());
+
+  app.set_app_mode(core::AppMode::Music);
+  app.options()["scan_type"] = static_cast<int>(core::ScanType::Tag);
+  app.options()["scanned_tags"] = tscommon::Value::List{"artist", "title"};
+  app.start_scanning();
+  wait_for_job(app);
+  ASSERT_EQ(app.results().groups().size(), 1u);
+  const auto& group = *app.results().groups()[0];
+  EXPECT_EQ(group.size(), 2u);
+  EXPECT_EQ(group[0]->class_name(), "MusicFile");
+  EXPECT_EQ(app.get_display_info(group[1], app.results().groups()[0]).count("bitrate"), 1u);
+
+  app.set_app_mode(core::AppMode::Standard);
+  app.options()["scan_type"] = static_cast<int>(core::ScanType::Contents);
+  app.start_scanning();
+  wait_for_job(app);
+  EXPECT_TRUE(app.results().groups().empty());
+}
+
 } // namespace
