@@ -10,7 +10,7 @@ namespace core::pe {
 std::unique_ptr<Cache> get_cache(const std::string& cache_path, bool readonly) {
   if (cache_path.ends_with("shelve"))
     return std::make_unique<ShelveCache>(cache_path, readonly);
-  return std::make_unique<SqliteCache>(cache_path);
+  return std::make_unique<SqliteCache>(cache_path, readonly);
 }
 
 namespace detail {

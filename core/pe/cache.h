@@ -62,7 +62,8 @@ public:
 };
 
 // The store for `cache_path`: the key-value store when the path ends in "shelve", SQLite
-// otherwise. `readonly` matters to the key-value store only, which then never creates the file.
+// otherwise. A read-only key-value store never creates or changes the file; SQLite stores always
+// open their file for writing.
 std::unique_ptr<Cache> get_cache(const std::string& cache_path, bool readonly = false);
 
 namespace detail {

@@ -1,6 +1,7 @@
 #include "core/pe/sqlite_cache.h"
 
 #include <cstdio>
+#include <sqlite3.h>
 
 #include "core/pe/block_text.h"
 #include "tscommon/log.h"
@@ -36,7 +37,7 @@ Blocks decode_blocks(std::string_view text, std::int64_t id) {
 
 } // namespace
 
-SqliteCache::SqliteCache(std::string db) : db_(std::move(db)) {
+SqliteCache::SqliteCache(std::string db, bool readonly) : db_(std::move(db)), readonly_(readonly) {
   open();
 }
 
@@ -50,12 +51,18 @@ void SqliteCache::open() {
   for (int attempt = 0;; ++attempt) {
     try {
       con_.emplace(db_);
+      // The cache only holds what can be computed again, and the check below finds a file that a
+      // power failure damaged; waiting for the disk after every picture's entry would make the
+      // first scan of a large folder spend most of its time there.
+      con_->exec("pragma synchronous = off");
       try {
         con_->exec("select path, mtime, blocks from pictures where 1=2");
       } catch (const sqlite::OperationalError&) {
         log::debug("Creating picture cache tables.");
         create_tables();
       }
+      if (!readonly_)
+        check_pages();
       return;
     } catch (const sqlite::OperationalError&) {
       // A lock held beyond the busy time-out while the tables are made: the caller decides.
@@ -71,6 +78,14 @@ void SqliteCache::open() {
         std::remove((db_ + suffix).c_str());
     }
   }
+}
+
+void SqliteCache::check_pages() {
+  // A cut or damaged file may still hold a sound schema; its damage would otherwise surface in
+  // the middle of a scan's preparation, after entries were already written to it.
+  auto stmt = con().prepare("pragma quick_check");
+  if (!stmt.step() || stmt.column_text(0) != "ok")
+    throw sqlite::DatabaseError("picture cache file is damaged", SQLITE_CORRUPT);
 }
 
 void SqliteCache::create_tables() {
