@@ -211,8 +211,9 @@ TEST_P(PictureCache, SurvivesAFileCutShort) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, PictureCache, ::testing::Values("cache.db", "cache.shelve"),
-                         [](const auto& info) {
-                           return std::string(info.param).ends_with("shelve") ? "Shelve" : "Sqlite";
+                         [](const auto& store) {
+                           return std::string(store.param).ends_with("shelve") ? "Shelve"
+                                                                               : "Sqlite";
                          });
 
 // SQLite through its own C API, to set up what the cache must cope with.
