@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <sys/stat.h>
@@ -29,10 +30,10 @@ constexpr std::uint16_t INTEROPERABILITY_POINTER = 40965;
 // Bytes of one element, by TIFF type 1 to 10.
 constexpr std::array<std::size_t, 11> ELEMENT_SIZE = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8};
 // Values decoded from one file at most. The TIFF data of a JPEG segment holds at most 65527 bytes,
-// so an honest file stays far below this; but entries may claim up to MAX_COUNT values each past
-// the end of the data (where they read as zeros), and a few kilobytes of such entries would
-// otherwise make the reader allocate gigabytes.
-constexpr std::size_t MAX_DECODED_VALUES = std::size_t{1} << 20;
+// so an honest file, whose values cannot overlap, stays below half of this; but entries may claim
+// up to MAX_COUNT values each past the end of the data (where they read as zeros), and a few
+// kilobytes of such entries would otherwise make the reader allocate gigabytes.
+constexpr std::size_t MAX_DECODED_VALUES = std::size_t{1} << 17;
 
 // The bytes of `bytes` from `pos` on, at most `length` of them: those that exist.
 Bytes take(Bytes bytes, std::uint64_t pos, std::size_t length) {
@@ -179,7 +180,10 @@ public:
     log::debug("Entries for IFD %lld: %zu", static_cast<long long>(offset), count);
     const Bytes block = data_.read(d + 2, 12 * count);
     std::vector<RawEntry> entries;
-    for (std::size_t i = 0; i < count; ++i) {
+    // Entries past the end of the data read as all zeros, type 0, which is skipped: only those
+    // that start within the data need a look.
+    const std::size_t present = std::min(count, (block.size() + 11) / 12);
+    for (std::size_t i = 0; i < present; ++i) {
       const std::size_t at = 12 * i;
       auto field = [&](std::size_t pos, std::size_t length) {
         return number(take(block, at + pos, length), length, false, little_);
@@ -228,15 +232,17 @@ public:
     }
     const Bytes bytes = data_.read(entry.values_at, std::size_t{entry.count} * size);
     if (entry.type == 5 || entry.type == 10) {
+      // Values past the end of the data are 0: only those that start within it are decoded.
       std::vector<Fraction> fractions(entry.count);
-      for (std::size_t k = 0; k < entry.count; ++k) {
+      for (std::size_t k = 0; k < std::min<std::size_t>(entry.count, (bytes.size() + 7) / 8); ++k) {
         fractions[k].numerator = number(take(bytes, 8 * k, 4), 4, is_signed, little_);
         fractions[k].denominator = number(take(bytes, 8 * k + 4, 4), 4, is_signed, little_);
       }
       return fractions;
     }
     std::vector<std::int64_t> numbers(entry.count);
-    for (std::size_t k = 0; k < entry.count; ++k)
+    for (std::size_t k = 0;
+         k < std::min<std::size_t>(entry.count, (bytes.size() + size - 1) / size); ++k)
       numbers[k] = number(take(bytes, size * k, size), size, is_signed, little_);
     return numbers;
   }
@@ -351,9 +357,10 @@ ExifFields get_fields(int fd) {
   start.resize(pread_all(fd, start.data(), start.size(), 0));
   const Header header = locate_header(start);
   if (const auto length = tiff_length(header)) {
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(*length));
-    bytes.resize(pread_all(fd, bytes.data(), bytes.size(), header.tiff_start));
-    BufferData data(bytes);
+    auto bytes = std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(*length));
+    const std::size_t got =
+        pread_all(fd, bytes.get(), static_cast<std::size_t>(*length), header.tiff_start);
+    BufferData data(Bytes(bytes.get(), got));
     return FieldReader(data).read();
   }
   struct stat st {};
