@@ -29,11 +29,12 @@ constexpr std::uint16_t GPS_POINTER = 34853;
 constexpr std::uint16_t INTEROPERABILITY_POINTER = 40965;
 // Bytes of one element, by TIFF type 1 to 10.
 constexpr std::array<std::size_t, 11> ELEMENT_SIZE = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8};
-// Values decoded from one file at most. The TIFF data of a JPEG segment holds at most 65527 bytes,
-// so an honest file, whose values cannot overlap, stays below half of this; but entries may claim
-// up to MAX_COUNT values each past the end of the data (where they read as zeros), and a few
-// kilobytes of such entries would otherwise make the reader allocate gigabytes.
-constexpr std::size_t MAX_DECODED_VALUES = std::size_t{1} << 17;
+// Numbers decoded from one file at most (a fraction counts as two). The TIFF data of a JPEG
+// segment holds at most 65527 bytes, and values that lie within it without overlapping cannot
+// exceed this; but entries may claim up to MAX_COUNT values each past the end of the data (where
+// they read as zeros), and a few kilobytes of such entries would otherwise make the reader
+// allocate gigabytes.
+constexpr std::size_t MAX_DECODED_VALUES = std::size_t{1} << 16;
 
 // The bytes of `bytes` from `pos` on, at most `length` of them: those that exist.
 Bytes take(Bytes bytes, std::uint64_t pos, std::size_t length) {
@@ -207,11 +208,13 @@ public:
 
   // The entry's values; absent once the file has given all the values it may.
   std::optional<ExifValue> decode(const RawEntry& entry) {
-    if (decoded_ + entry.count > MAX_DECODED_VALUES) {
+    const std::size_t numbers =
+        std::size_t{entry.count} * (entry.type == 5 || entry.type == 10 ? 2 : 1);
+    if (decoded_ + numbers > MAX_DECODED_VALUES) {
       log::debug("Too many values for tag %u. Skipping.", static_cast<unsigned>(entry.tag));
       return std::nullopt;
     }
-    decoded_ += entry.count;
+    decoded_ += numbers;
     const std::size_t size = ELEMENT_SIZE[entry.type];
     const bool is_signed =
         entry.type == 6 || entry.type == 8 || entry.type == 9 || entry.type == 10;

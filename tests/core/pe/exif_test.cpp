@@ -254,7 +254,7 @@ std::vector<Case> cases() {
   }
   {
     // 40 distinct tags each claiming 65535 values past the end of the data: the reader stops
-    // decoding at 131072 values instead of allocating gigabytes.
+    // decoding at 65536 values instead of allocating gigabytes.
     Tiff t(true);
     std::vector<std::string> entries;
     for (std::uint16_t tag = 1; tag <= 40; ++tag)
@@ -262,7 +262,7 @@ std::vector<Case> cases() {
     all.push_back({"absurd counts past the end stay bounded",
                    app1_first(t.first(t.directory(entries)).bytes()),
                    {{"0x03E9", Numbers(65535, 0)}},
-                   2});
+                   1});
   }
   return all;
 }
