@@ -208,13 +208,13 @@ public:
 
   // The entry's values; absent once the file has given all the values it may.
   std::optional<ExifValue> decode(const RawEntry& entry) {
-    const std::size_t numbers =
+    const std::size_t cost =
         std::size_t{entry.count} * (entry.type == 5 || entry.type == 10 ? 2 : 1);
-    if (decoded_ + numbers > MAX_DECODED_VALUES) {
+    if (decoded_ + cost > MAX_DECODED_VALUES) {
       log::debug("Too many values for tag %u. Skipping.", static_cast<unsigned>(entry.tag));
       return std::nullopt;
     }
-    decoded_ += numbers;
+    decoded_ += cost;
     const std::size_t size = ELEMENT_SIZE[entry.type];
     const bool is_signed =
         entry.type == 6 || entry.type == 8 || entry.type == 9 || entry.type == 10;
