@@ -1,0 +1,399 @@
+#include "core/pe/block_matching.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <future>
+#include <new>
+#include <system_error>
+#include <thread>
+
+#include "core/pe/cache.h"
+#include "core/pe/shelve_cache.h"
+#include "core/pe/sqlite.h"
+#include "core/pe/worker_pool.h"
+#include "tscommon/log.h"
+#include "tscommon/parallel.h"
+
+namespace core::pe {
+namespace {
+
+namespace log = tscommon::log;
+using tscommon::Job;
+
+constexpr auto CANCEL_CHECK_INTERVAL = std::chrono::milliseconds(100);
+// Pictures decoded in parallel before this thread writes their blocks to the cache.
+constexpr std::size_t PICTURES_PER_CORE_AND_BATCH = 8;
+
+// A folder of its own for a scan whose cache file cannot be used; removed with everything in it.
+class TemporaryFolder {
+public:
+  TemporaryFolder() {
+    std::string templ =
+        (std::filesystem::temp_directory_path() / "fennikin-pictures-XXXXXX").string();
+    if (!::mkdtemp(templ.data()))
+      throw std::system_error(errno, std::generic_category(), "creating a temporary folder");
+    path_ = templ;
+  }
+  ~TemporaryFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+private:
+  std::string path_;
+};
+
+// Opens the cache for writing. A store that cannot be opened (locked beyond the time-out, or in a
+// folder that cannot be written) must not stop the scan: a new store in a temporary folder serves
+// it instead, and `path` then names that one.
+std::unique_ptr<Cache> open_for_scan(std::string& path, std::optional<TemporaryFolder>& temporary) {
+  std::string reason;
+  try {
+    return get_cache(path);
+  } catch (const sqlite::DatabaseError& e) {
+    reason = e.what();
+  } catch (const ShelveError& e) {
+    reason = e.what();
+  }
+  log::warning("Picture cache %s cannot be used (%s); this scan uses a temporary one", path.c_str(),
+               reason.c_str());
+  temporary.emplace();
+  path = temporary->path() +
+         (path.ends_with("shelve") ? "/cached_pictures.shelve" : "/cached_pictures.db");
+  return get_cache(path);
+}
+
+// One picture of a preparation batch.
+struct Candidate {
+  PicturePtr picture;
+  std::string path;
+  bool needs_blocks = false;
+  Blocks blocks;
+  enum class Outcome { ready, skipped, failed, out_of_memory } outcome = Outcome::ready;
+  std::string error;
+};
+
+std::vector<PicturePtr> prepare(Cache& cache, const std::vector<PicturePtr>& pictures,
+                                bool with_dimensions, Job& j) {
+  cache.purge_outdated();
+  std::vector<PicturePtr> prepared;
+  const auto total = static_cast<int>(pictures.size());
+  auto describe = [total](int done) {
+    return log::sprintf("Analyzed %d/%d pictures", done, total);
+  };
+  j.start_job(total, describe(0));
+  const std::size_t batch_size = PICTURES_PER_CORE_AND_BATCH * tscommon::core_count();
+  int done = 0;
+  try {
+    for (std::size_t start = 0; start < pictures.size(); start += batch_size) {
+      std::vector<Candidate> batch;
+      for (std::size_t i = start; i < std::min(pictures.size(), start + batch_size); ++i) {
+        Candidate c;
+        c.picture = pictures[i];
+        c.path = c.picture->path_text();
+        if (c.path.empty()) {
+          log::warning("We have a picture with a null path here");
+          c.outcome = Candidate::Outcome::skipped;
+        } else {
+          log::debug("Analyzing picture at %s", c.path.c_str());
+          c.needs_blocks = !cache.contains(c.path);
+        }
+        batch.push_back(std::move(c));
+      }
+      // Decoding is the slow part: every core decodes while the cache waits for the results.
+      tscommon::parallel_for(
+          batch.size(),
+          [&](std::size_t k) {
+            Candidate& c = batch[k];
+            if (c.outcome == Candidate::Outcome::skipped)
+              return;
+            try {
+              if (with_dimensions)
+                c.picture->dimensions();
+              if (c.needs_blocks)
+                c.blocks = c.picture->get_blocks(BLOCK_COUNT_PER_SIDE);
+            } catch (const std::bad_alloc&) {
+              c.outcome = Candidate::Outcome::out_of_memory;
+            } catch (const PictureError& e) {
+              c.outcome = Candidate::Outcome::failed;
+              c.error = e.what();
+            } catch (const std::system_error& e) {
+              c.outcome = Candidate::Outcome::failed;
+              c.error = e.what();
+            } catch (const std::invalid_argument& e) {
+              c.outcome = Candidate::Outcome::failed;
+              c.error = e.what();
+            }
+          },
+          j);
+      for (Candidate& c : batch) {
+        if (c.outcome == Candidate::Outcome::ready && c.needs_blocks) {
+          try {
+            cache.set(c.path, c.blocks);
+          } catch (const std::bad_alloc&) {
+            c.outcome = Candidate::Outcome::out_of_memory;
+          }
+        }
+        switch (c.outcome) {
+        case Candidate::Outcome::ready:
+          prepared.push_back(c.picture);
+          break;
+        case Candidate::Outcome::skipped:
+          break;
+        case Candidate::Outcome::failed:
+          log::warning("%s", c.error.c_str());
+          break;
+        case Candidate::Outcome::out_of_memory: {
+          const std::int64_t size = c.picture->size();
+          log::warning("Ran out of memory while reading %s of size %lld", c.path.c_str(),
+                       static_cast<long long>(size));
+          // Running short on a small picture means memory is short for everything.
+          if (size < LARGE_PICTURE_SIZE)
+            throw std::bad_alloc();
+          break;
+        }
+        }
+        ++done;
+        j.set_progress(done, describe(done));
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    log::warning("Ran out of memory while preparing pictures");
+  }
+  return prepared;
+}
+
+std::string performed_text(std::size_t performed, std::size_t total) {
+  return log::sprintf("Performed %zu/%zu chunk matches", performed, total);
+}
+
+} // namespace
+
+std::size_t results_queue_limit() {
+  static const std::size_t limit = [] {
+    const unsigned processors = std::thread::hardware_concurrency();
+    if (processors == 0) {
+      log::warning("Had problems to determine cpu count on launch.");
+      return std::size_t{8};
+    }
+    return std::size_t{processors} + 1;
+  }();
+  return limit;
+}
+
+namespace detail {
+
+std::size_t chunk_size(std::size_t count, std::size_t processors) {
+  const std::size_t chunk_count =
+      std::max(2 * std::max<std::size_t>(processors, 1), count / DEFAULT_CHUNK_SIZE);
+  const std::size_t size = std::max(count / chunk_count + 1, MIN_CHUNK_SIZE);
+  log::info("Creating %zu chunks with a chunk size of %zu for %zu pictures", chunk_count, size,
+            count);
+  return size;
+}
+
+} // namespace detail
+
+std::vector<PicturePtr> prepare_pictures(const std::vector<PicturePtr>& pictures,
+                                         const std::string& cache_path, bool with_dimensions,
+                                         Job& j) {
+  auto cache = get_cache(cache_path);
+  auto prepared = prepare(*cache, pictures, with_dimensions, j);
+  cache->close();
+  return prepared;
+}
+
+std::vector<IdMatch> async_compare(const std::vector<std::int64_t>& ref_ids,
+                                   const std::optional<std::vector<std::int64_t>>& other_ids,
+                                   const std::string& cache_path, int threshold,
+                                   const PictureInfoMap& picinfo) {
+  using Entry = std::pair<std::int64_t, Blocks>;
+  std::vector<Entry> refs, others;
+  {
+    auto cache = get_cache(cache_path, /*readonly=*/true);
+    cache->get_multiple(
+        ref_ids, [&](std::int64_t id, Blocks blocks) { refs.emplace_back(id, std::move(blocks)); });
+    if (other_ids) {
+      cache->get_multiple(*other_ids, [&](std::int64_t id, Blocks blocks) {
+        others.emplace_back(id, std::move(blocks));
+      });
+    }
+    cache->close();
+  }
+  const int limit = 100 - threshold;
+  const PictureInfo unknown;
+  auto info = [&](std::int64_t id) -> const PictureInfo& {
+    auto it = picinfo.find(id);
+    return it == picinfo.end() ? unknown : it->second;
+  };
+  std::vector<IdMatch> kept;
+  auto compare = [&](const Entry& first, const Entry& second) {
+    const PictureInfo& a = info(first.first);
+    const PictureInfo& b = info(second.first);
+    if (a.is_ref && b.is_ref)
+      return;
+    if (a.dimensions != b.dimensions)
+      return;
+    int percentage = 0;
+    try {
+      percentage = 100 - avgdiff(first.second, second.second, limit, MIN_ITERATIONS);
+    } catch (const DifferentBlockCountError&) {
+    } catch (const NoBlocksError&) {
+    }
+    if (percentage >= threshold)
+      kept.push_back({first.first, second.first, percentage});
+  };
+  if (other_ids) {
+    for (const Entry& first : refs)
+      for (const Entry& second : others)
+        compare(first, second);
+  } else {
+    for (std::size_t i = 0; i < refs.size(); ++i)
+      for (std::size_t k = i + 1; k < refs.size(); ++k)
+        compare(refs[i], refs[k]);
+  }
+  return kept;
+}
+
+std::vector<PictureMatch> getmatches(const std::vector<PicturePtr>& pictures,
+                                     const std::string& cache_path, int threshold,
+                                     bool match_scaled, Job& j) {
+  auto split = j.start_subjob(std::vector<int>{3, 7});
+  std::optional<TemporaryFolder> temporary;
+  std::string path = cache_path;
+  std::unordered_map<std::int64_t, PicturePtr> by_id;
+  std::vector<std::int64_t> ids;
+  std::unique_ptr<Job> job;
+  {
+    auto cache = open_for_scan(path, temporary);
+    std::vector<PicturePtr> prepared = prepare(*cache, pictures, !match_scaled, *split);
+    job = split->start_subjob(std::vector<int>{9, 1}, "Preparing for matching");
+    // A picture whose blocks could not be stored has no entry and is left out.
+    for (const PicturePtr& picture : prepared) {
+      try {
+        const std::int64_t id = cache->get_id(picture->path_text());
+        if (by_id.emplace(id, picture).second)
+          ids.push_back(id);
+      } catch (const CacheValueError&) {
+      }
+    }
+    // Workers open their own connections; the writer is gone before the first starts.
+    cache->close();
+  }
+
+  std::vector<IdMatch> collected;
+  try {
+    const std::size_t processors = tscommon::core_count();
+    WorkerPool pool(processors);
+    auto chunks = get_chunks(ids, processors);
+    ids = {};
+    // Each chunk with every later one, then with itself.
+    std::vector<std::pair<std::size_t, std::optional<std::size_t>>> tasks;
+    for (std::size_t first = 0; first < chunks.size(); ++first) {
+      for (std::size_t second = first + 1; second < chunks.size(); ++second)
+        tasks.emplace_back(first, second);
+      tasks.emplace_back(first, std::nullopt);
+    }
+    const std::size_t total = tasks.size();
+    job->start_job(static_cast<int>(total), performed_text(0, total));
+
+    std::deque<std::future<std::vector<IdMatch>>> pending;
+    std::size_t performed = 0;
+    // Takes the results of the finished tasks, in the order of submission, until no more than
+    // `limit` tasks are pending; that bounds the results waiting in memory.
+    auto collect = [&](std::size_t limit) {
+      while (pending.size() > limit) {
+        const std::size_t seen = pool.finished();
+        const bool any_ready = std::any_of(pending.begin(), pending.end(), [](const auto& f) {
+          return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        });
+        if (!any_ready) {
+          if (!pool.wait_for_finished(seen, CANCEL_CHECK_INTERVAL))
+            job->check_if_cancelled();
+          continue;
+        }
+        for (auto it = pending.begin(); it != pending.end();) {
+          if (it->wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ++it;
+            continue;
+          }
+          std::vector<IdMatch> result = it->get();
+          collected.insert(collected.end(), result.begin(), result.end());
+          it = pending.erase(it);
+          ++performed;
+        }
+      }
+      job->set_progress(static_cast<int>(performed), performed_text(performed, total));
+    };
+
+    for (const auto& [first, second] : tasks) {
+      PictureInfoMap info;
+      auto describe = [&](const std::vector<std::int64_t>& chunk) {
+        for (std::int64_t id : chunk) {
+          PicturePtr& picture = by_id.at(id);
+          info[id] = {match_scaled ? std::nullopt : std::optional(picture->dimensions()),
+                      picture->is_ref()};
+        }
+      };
+      describe(chunks[first]);
+      std::optional<std::vector<std::int64_t>> other;
+      if (second) {
+        describe(chunks[*second]);
+        other = chunks[*second];
+      }
+      auto task = std::make_shared<std::packaged_task<std::vector<IdMatch>()>>(
+          [ref = chunks[first], other = std::move(other), path, threshold, info = std::move(info)] {
+            return async_compare(ref, other, path, threshold, info);
+          });
+      pending.push_back(task->get_future());
+      pool.submit([task] { (*task)(); });
+      collect(results_queue_limit());
+    }
+    collect(0);
+  } catch (const std::bad_alloc&) {
+    log::warning("Ran out of memory when scanning! We had %zu matches.", collected.size());
+    collected.resize(collected.size() - (collected.size() + 2) / 3);
+  }
+
+  const std::size_t total = collected.size();
+  auto verified_text = [total](std::size_t done) {
+    return log::sprintf("Verified %zu/%zu matches", done, total);
+  };
+  job->start_job(static_cast<int>(total), verified_text(0));
+  std::vector<PictureMatch> matches;
+  std::size_t done = 0;
+  while (!collected.empty()) {
+    const IdMatch m = collected.back();
+    collected.pop_back();
+    // Verification keeps a large scan's memory low at its end.
+    if (collected.size() < collected.capacity() / 4)
+      collected.shrink_to_fit();
+    const PicturePtr& first = by_id.at(m.first);
+    const PicturePtr& second = by_id.at(m.second);
+    int percentage = m.percentage;
+    // Alike blocks are not equal bytes: 100 is kept for pictures whose contents are equal.
+    if (percentage == 100) {
+      const auto a = first->digest();
+      const auto b = second->digest();
+      if (!a || !b || *a != *b)
+        percentage = 99;
+    }
+    if (percentage >= threshold) {
+      // Read now so that they are there for display.
+      first->dimensions();
+      second->dimensions();
+      matches.push_back({first, second, std::max(percentage, 0)});
+    }
+    if (++done % 10 == 0)
+      job->set_progress(static_cast<int>(done), verified_text(done));
+  }
+  job->set_progress(static_cast<int>(total), verified_text(total));
+  return matches;
+}
+
+} // namespace core::pe
