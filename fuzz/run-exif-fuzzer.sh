@@ -18,4 +18,4 @@ corpus=$build/exif-corpus
 mkdir -p "$corpus"
 # 8 KiB lets inputs reach past the 4 KiB in which the EXIF header is searched.
 exec "$build/bin/exif_fuzzer" -runs="$runs" -max_len=8192 -print_final_stats=1 "$@" \
-  "$corpus" "$root/tests/core/pe/fixtures"
+  "$corpus" "$root/tests/data/pictures"

@@ -32,9 +32,9 @@ std::string pluralize(double number, std::string_view word, int decimals = 0,
 // code point above U+10FFFF).
 std::size_t utf8_sequence_length(std::string_view text, std::size_t pos);
 
-// `format` with its "%d", "%s" and "{}" replaced by `values` in order, and "%%" by "%". Made for formats
-// that come from translation catalogues: where printf would read an argument that does not exist,
-// a placeholder without a value is left as it stands.
+// `format` with its "%d", "%s" and "{}" replaced by `values` in order, and "%%" by "%". Made for
+// formats that come from translation catalogues: where printf would read an argument that does not
+// exist, a placeholder without a value is left as it stands.
 std::string fill_format(std::string_view format, std::initializer_list<std::string_view> values);
 
 } // namespace tscommon

@@ -18,7 +18,7 @@ using core::pe::Fraction;
 using Numbers = std::vector<std::int64_t>;
 using Fractions = std::vector<Fraction>;
 
-const std::string FIXTURES = FENNIKIN_PE_FIXTURES;
+const std::string FIXTURES = FENNIKIN_TEST_DATA "/pictures";
 
 // TIFF data built by hand: values first, then directories that point at them; the first
 // directory's offset is set last.
