@@ -9,6 +9,7 @@
 
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 #include "tscommon/io_guard.h"
 #include "tscommon/log.h"
 
@@ -74,17 +75,22 @@ TEST(DeleteIfEmpty, AnswersAbsentForWhatIsNotAFolder) {
 }
 
 TEST(DeleteIfEmpty, OperatingSystemErrorIsLoggedAndAnswersAbsent) {
-  if (::geteuid() == 0)
-    GTEST_SKIP() << "root ignores the access rights this test relies on";
   TempDir dir;
   dir.create_file("locked/target/.DS_Store");
   ::chmod((dir / "locked").str().c_str(), 0555); // the folder cannot leave its parent
-  testing_support::LogCapture log;
-  EXPECT_EQ(delete_if_empty(dir / "locked/target", {".DS_Store"}), std::nullopt);
+  std::string answer = testing_support::run_unprivileged(dir.path(), [&] {
+    testing_support::LogCapture log;
+    auto deleted = delete_if_empty(dir / "locked/target", {".DS_Store"});
+    std::string out = deleted ? "answered a value\n" : "answered absent\n";
+    for (const auto& warning : log.warnings())
+      out += warning + "\n";
+    return out;
+  });
   ::chmod((dir / "locked").str().c_str(), 0755);
-  ASSERT_EQ(log.warnings().size(), 1u);
-  EXPECT_THAT(log.warnings()[0], HasSubstr("\"delete_if_empty\""));
-  EXPECT_THAT(log.warnings()[0], HasSubstr("\"" + (dir / "locked/target").str() + "\""));
+  EXPECT_THAT(answer, ::testing::StartsWith("answered absent\n"));
+  EXPECT_THAT(answer, HasSubstr("\"delete_if_empty\""));
+  EXPECT_THAT(answer, HasSubstr("\"" + (dir / "locked/target").str() + "\""));
+  EXPECT_TRUE((dir / "locked/target").exists());
 }
 
 TEST(LogIoError, LogsOperatingSystemErrorsAndAnswersAbsent) {

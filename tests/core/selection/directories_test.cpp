@@ -15,6 +15,7 @@
 
 #include "core/selection/exclude_list.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 #include "support/xml_escapes.h"
 #include "tscommon/log.h"
 
@@ -286,18 +287,22 @@ TEST_F(DirectoriesWalk, PassesOverFoldersThatCannotBeListed) {
 }
 
 TEST_F(DirectoriesWalk, PassesOverUnreadableFolders) {
-  if (::geteuid() == 0)
-    GTEST_SKIP() << "permissions do not stop root from listing";
   dir.create_file("first.txt");
   dir.create_file("locked/l");
   dir.create_file("kept/k");
   ::chmod((dir / "locked").str().c_str(), 0);
-  Directories d;
-  d.add_path(dir.path());
-  std::set<std::string> got;
-  for (const Collected& c : files(d))
-    got.insert(c.relative);
-  EXPECT_EQ(got, (std::set<std::string>{"first.txt", "kept/k"}));
+  std::string got = testing_support::run_unprivileged(dir.path(), [&] {
+    Directories d;
+    d.add_path(dir.path());
+    std::set<std::string> found;
+    for (const Collected& c : files(d))
+      found.insert(c.relative);
+    std::string out;
+    for (const auto& relative : found)
+      out += relative + "\n";
+    return out;
+  });
+  EXPECT_EQ(got, "first.txt\nkept/k\n");
 }
 
 TEST_F(DirectoriesWalk, StopsWhenTheVisitorSaysSo) {
