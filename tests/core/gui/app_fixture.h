@@ -30,6 +30,7 @@ public:
     preferences[std::string(key)] = value;
   }
   void show_message(const std::string& message) override { messages.push_back(message); }
+  void create_results_window() override { ++results_windows; }
   bool ask_yes_no(const std::string& prompt) override {
     questions.push_back(prompt);
     return answer;
@@ -39,6 +40,7 @@ public:
   std::vector<std::string> messages;
   std::vector<std::string> questions;
   bool answer = true;
+  int results_windows = 0;
 };
 
 // A Standard file that counts the display records made of it, shared by every such file.
