@@ -9,6 +9,13 @@
 
 #include <pugixml.hpp>
 
+#include "core/files/fs_error.h"
+#include "core/gui/details_panel.h"
+#include "core/gui/exclude_list_dialog.h"
+#include "core/gui/ignore_list_dialog.h"
+#include "core/gui/problem_dialog.h"
+#include "core/gui/result_table.h"
+#include "core/gui/stats_label.h"
 #include "core/results/results_file.h"
 #include "core/scan/scan_job.h"
 #include "core/se/file.h"
@@ -117,6 +124,13 @@ Fennikin::Fennikin(FennikinView& view, std::optional<Path> appdata)
   }
   sort_rules_ = mode().sort_rules;
   table_columns_ = mode().columns;
+  details_panel_ = std::make_unique<gui::DetailsPanel>(*this);
+  stats_label_ = std::make_unique<gui::StatsLabel>(*this);
+  ignore_list_dialog_ = std::make_unique<gui::IgnoreListDialog>(*this);
+  exclude_list_dialog_ = std::make_unique<gui::ExcludeListDialogCore>(*this);
+  problem_dialog_ = std::make_unique<gui::ProblemDialog>(*this);
+  stats_label_->connect();
+  details_panel_->connect();
 }
 
 Fennikin::~Fennikin() = default;
@@ -131,11 +145,13 @@ void Fennikin::load() {
   notify(AppMessage::directories_changed);
   if (const Path file = appdata_ / Path(IGNORE_LIST_FILE); readable_list_file(file))
     ignore_list_.load_from_xml(file);
+  ignore_list_dialog_->refresh();
   const Path exclusions = appdata_ / Path(EXCLUDE_LIST_FILE);
   if (readable_list_file(exclusions))
     exclude_list_.load_from_xml(exclusions);
   else if (!exclusions.exists())
     exclude_list_.restore_defaults();
+  exclude_list_dialog_->refresh();
 }
 
 void Fennikin::save() {
@@ -321,6 +337,7 @@ void Fennikin::_job_completed(const std::string& jobid) {
     break;
   }
   if (!results_.problems().empty()) {
+    problem_dialog_->refresh();
     view_.show_problem_dialog();
     return;
   }
@@ -356,6 +373,12 @@ void Fennikin::_recreate_result_table() {
   const ModeProfile profile = mode();
   sort_rules_ = profile.sort_rules;
   table_columns_ = profile.columns;
+  // The replaced table lives until the new results window exists: the old window still shows it.
+  std::unique_ptr<gui::ResultTable> replaced = std::move(result_table_);
+  if (replaced)
+    replaced->disconnect();
+  result_table_ = std::make_unique<gui::ResultTable>(*this, gui::result_table_layout(app_mode_));
+  result_table_->connect();
   view_.create_results_window();
 }
 
@@ -448,6 +471,20 @@ void Fennikin::toggle_selected_mark_state() {
       results_.mark(file);
   }
   notify(AppMessage::marking_changed);
+}
+
+bool Fennikin::rename_selected(const std::string& newname) {
+  if (selected_dupes_.empty()) {
+    tscommon::log::warning("Fennikin Warning: %s", "no file is selected");
+    return false;
+  }
+  try {
+    selected_dupes_.front()->rename(newname);
+    return true;
+  } catch (const FSError& e) {
+    tscommon::log::warning("Fennikin Warning: %s", e.what());
+    return false;
+  }
 }
 
 std::vector<FilePtr> Fennikin::without_ref(const std::vector<FilePtr>& files) const {

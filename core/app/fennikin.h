@@ -25,6 +25,15 @@
 
 namespace core {
 
+namespace gui {
+class DetailsPanel;
+class ExcludeListDialogCore;
+class IgnoreListDialog;
+class ProblemDialog;
+class ResultTable;
+class StatsLabel;
+} // namespace gui
+
 // The application coordinator: it owns the folder selection, the lists, the results, the options
 // and the progress window, runs the long operations as jobs on the worker thread, and tells its
 // GUI models what changed. Everything here runs on the GUI thread but the jobs' own functions,
@@ -55,6 +64,14 @@ public:
   // The files selected in the result table, in table order.
   const std::vector<FilePtr>& selected_dupes() const { return selected_dupes_; }
   tscommon::gui::ProgressWindow& progress_window() { return progress_window_; }
+  // The GUI models. The result table is null until the first scan or load, and replaced by each
+  // later one.
+  gui::ResultTable* result_table() const { return result_table_.get(); }
+  gui::DetailsPanel& details_panel() const { return *details_panel_; }
+  gui::StatsLabel& stats_label() const { return *stats_label_; }
+  gui::IgnoreListDialog& ignore_list_dialog() const { return *ignore_list_dialog_; }
+  gui::ExcludeListDialogCore& exclude_list_dialog() const { return *exclude_list_dialog_; }
+  gui::ProblemDialog& problem_dialog() const { return *problem_dialog_; }
 
   // The folder selection, ignore list and exclusion list from the application data folder; a
   // damaged file is set aside with a log line and its list starts empty.
@@ -84,6 +101,9 @@ public:
   void mark_invert();
   void mark_dupe(const FilePtr& file, bool marked);
   void toggle_selected_mark_state();
+  // Renames the first selected file within its folder; false, with a logged warning, when nothing
+  // is selected or the rename fails.
+  bool rename_selected(const std::string& newname);
   // The files that are not the reference of their group.
   std::vector<FilePtr> without_ref(const std::vector<FilePtr>& files) const;
 
@@ -133,6 +153,12 @@ private:
   SortKeyRules sort_rules_;
   std::vector<std::string> table_columns_;
   std::shared_ptr<JobOutcome> outcome_;
+  std::unique_ptr<gui::ResultTable> result_table_;
+  std::unique_ptr<gui::DetailsPanel> details_panel_;
+  std::unique_ptr<gui::StatsLabel> stats_label_;
+  std::unique_ptr<gui::IgnoreListDialog> ignore_list_dialog_;
+  std::unique_ptr<gui::ExcludeListDialogCore> exclude_list_dialog_;
+  std::unique_ptr<gui::ProblemDialog> problem_dialog_;
   // Last, so that it is destroyed first: a running job is cancelled and waited for while
   // everything it was handed still exists.
   tscommon::gui::ProgressWindow progress_window_;
