@@ -39,7 +39,12 @@ echo "tree: $tree ($(find "$tree" -type f | wc -l) files, $(du -sh "$tree" | cut
 for cache in "${caches[@]}"; do
   [ "$cache" = warm ] && cat "$tree"/*/*/* > /dev/null
   run fennikin-cli "$cache" "$cli" --scan-type contents --min-size-kb 0 --no-default-excludes \
-    --format json --quiet "$tree"
+    --no-digest-cache --format json --quiet "$tree"
+  # A rescan with the digest cache, filled by the run before it.
+  "$cli" --scan-type contents --min-size-kb 0 --no-default-excludes --digest-cache \
+    "$work/digests.db" --quiet "$tree" > /dev/null
+  run cli+cache "$cache" "$cli" --scan-type contents --min-size-kb 0 --no-default-excludes \
+    --digest-cache "$work/digests.db" --format json --quiet "$tree"
   run jdupes "$cache" jdupes -r -q "$tree"
   run rmlint "$cache" rmlint -T df --no-progress "$tree"
 done

@@ -35,6 +35,9 @@ Options:
   --no-default-excludes           start from an empty exclusion list
   --ignore-list FILE              pairs to leave out, in the ignore_list.xml format
   --picture-cache FILE            the picture cache
+  --digest-cache FILE             the digest cache of contents and folder scans (default:
+                                  digests.db in the data folder)
+  --no-digest-cache               read every digest again and keep none
   --format text|json|csv|fennikin output format (default: text); fennikin writes a results file
                                   that the desktop application opens, nothing marked
   --output FILE                   where to write (default: standard output)
@@ -92,6 +95,7 @@ Options parse_options(const std::vector<std::string>& args) {
       {"--match-scaled", [&] { o.match_scaled = true; }},
       {"--ignore-hardlinks", [&] { o.ignore_hardlinks = true; }},
       {"--no-default-excludes", [&] { o.default_excludes = false; }},
+      {"--no-digest-cache", [&] { o.use_digest_cache = false; }},
       {"--quiet", [&] { o.quiet = true; }},
       {"--help", [&] { o.help = true; }},
       {"--version", [&] { o.version = true; }},
@@ -133,6 +137,7 @@ Options parse_options(const std::vector<std::string>& args) {
       {"--exclude-regex", [&](const std::string& v) { o.exclude_regexes.push_back(v); }},
       {"--ignore-list", [&](const std::string& v) { o.ignore_list = v; }},
       {"--picture-cache", [&](const std::string& v) { o.picture_cache = v; }},
+      {"--digest-cache", [&](const std::string& v) { o.digest_cache = v; }},
       {"--format",
        [&](const std::string& v) {
          o.format = choose<OutputFormat>("--format", v,

@@ -36,6 +36,9 @@ struct Options {
   bool default_excludes = true;
   std::optional<std::string> ignore_list;
   std::optional<std::string> picture_cache;
+  // Contents and folder scans: where digests of unchanged files are kept between scans.
+  std::optional<std::string> digest_cache;
+  bool use_digest_cache = true;
   OutputFormat format = OutputFormat::Text;
   std::optional<std::string> output;
   bool quiet = false;

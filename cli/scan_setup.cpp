@@ -105,6 +105,10 @@ tscommon::Path default_picture_cache() {
   return tscommon::Path((base / "Tarnwick Software" / "Fennikin" / "cached_pictures.db").string());
 }
 
+tscommon::Path default_digest_cache() {
+  return default_picture_cache().parent() / tscommon::Path("digests.db");
+}
+
 void set_up_exclusions(core::ExcludeList& list, const Options& options) {
   if (options.default_excludes)
     list.restore_defaults();
@@ -174,6 +178,9 @@ std::unique_ptr<ScanSetup> prepare_scan(const Options& options, std::ostream& no
   scanner.match_scaled = options.match_scaled;
   scanner.cache_path =
       options.picture_cache ? tscommon::Path(*options.picture_cache) : default_picture_cache();
+  if (options.use_digest_cache)
+    scanner.digest_cache_path =
+        options.digest_cache ? tscommon::Path(*options.digest_cache) : default_digest_cache();
 
   set_up_exclusions(setup->exclude_list, options);
   set_up_folders(*setup, options, notes);

@@ -16,6 +16,9 @@ namespace {
 
 constexpr auto CANCEL_CHECK_INTERVAL = std::chrono::milliseconds(100);
 
+// The stop flag of the parallel_for whose worker this thread is.
+thread_local const std::atomic<bool>* current_stop = nullptr;
+
 } // namespace
 
 std::size_t core_count() {
@@ -36,6 +39,7 @@ void parallel_for(std::size_t count, const std::function<void(std::size_t)>& wor
   std::exception_ptr error;
 
   auto worker = [&] {
+    current_stop = &stop;
     while (!stop.load(std::memory_order_relaxed)) {
       std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
       if (i >= count)
@@ -49,6 +53,7 @@ void parallel_for(std::size_t count, const std::function<void(std::size_t)>& wor
         stop = true;
       }
     }
+    current_stop = nullptr;
     std::lock_guard lock(mutex);
     --running;
     finished.notify_one();
@@ -77,6 +82,10 @@ void parallel_for(std::size_t count, const std::function<void(std::size_t)>& wor
   workers.clear();
   if (error)
     std::rethrow_exception(error);
+}
+
+bool stop_requested() {
+  return current_stop && current_stop->load(std::memory_order_relaxed);
 }
 
 } // namespace tscommon

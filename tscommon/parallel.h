@@ -18,4 +18,8 @@ std::size_t core_count();
 void parallel_for(std::size_t count, const std::function<void(std::size_t)>& work, Job& j,
                   std::size_t threads = 0);
 
+// Inside `work`: whether parallel_for is stopping (cancelled, or another item failed), so that a
+// long item can give up between its steps. False anywhere else.
+bool stop_requested();
+
 } // namespace tscommon

@@ -240,6 +240,7 @@ void Fennikin::start_scanning() {
   }
   if (app_mode_ == AppMode::Picture)
     scanner->cache_path = _get_picture_cache_path();
+  scanner->digest_cache_path = appdata_ / Path("digests.db");
 
   results_.set_groups({});
   _recreate_result_table();

@@ -15,6 +15,10 @@ namespace core {
 
 namespace {
 
+// Up to this size, reading a file whole costs little more than reading its sample, and spares a
+// second opening and read when the sample matches another file's.
+constexpr std::int64_t ONE_PASS_LIMIT = 64 << 10;
+
 double mtime_of(const struct stat& st) {
   return static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) / 1e9;
 }
@@ -61,9 +65,9 @@ void read_digests(const std::vector<FilePtr>& files, bool whole) {
       files.size(),
       [&](std::size_t i) {
         if (whole)
-          files[i]->md5();
+          files[i]->sha256();
         else
-          files[i]->md5partial();
+          files[i]->sha256partial();
       },
       tscommon::nulljob());
 }
@@ -103,19 +107,39 @@ double File::mtime() {
   return mtime_.value_or(0);
 }
 
-std::optional<Digest> File::md5() {
-  read_field("md5", md5_.has_value());
-  return md5_;
+std::optional<Digest> File::sha256() {
+  read_field("sha256", sha256_.has_value());
+  return sha256_;
 }
 
-std::optional<Digest> File::md5partial() {
-  read_field("md5partial", md5partial_.has_value());
-  return md5partial_;
+std::optional<Digest> File::sha256partial() {
+  read_field("sha256partial", sha256partial_.has_value());
+  return sha256partial_;
 }
 
 void File::set_stat(std::int64_t size, double mtime) {
   size_ = size;
   mtime_ = mtime;
+}
+
+void File::set_stat(const EntryStat& stat) {
+  set_stat(stat.size, stat.mtime);
+  stamp_ = stat.stamp();
+}
+
+std::optional<FileStamp> File::stamp() {
+  if (!stamp_) {
+    if (std::optional<EntryStat> stat = entry_stat(path_))
+      stamp_ = stat->stamp();
+  }
+  return stamp_;
+}
+
+void File::set_digests(std::optional<Digest> sample, std::optional<Digest> whole) {
+  if (sample)
+    sha256partial_ = sample;
+  if (whole)
+    sha256_ = whole;
 }
 
 void File::read_all_info(const std::vector<std::string>& names) {
@@ -150,10 +174,10 @@ tscommon::SortValue File::info_value(std::string_view field) {
     return size();
   if (field == "mtime")
     return mtime();
-  if (field == "md5")
-    return digest_value(md5());
-  if (field == "md5partial")
-    return digest_value(md5partial());
+  if (field == "sha256")
+    return digest_value(sha256());
+  if (field == "sha256partial")
+    return digest_value(sha256partial());
   if (field == "name")
     return std::string(name());
   if (field == "extension")
@@ -180,24 +204,32 @@ void File::_read_info(std::string_view field) {
     struct stat st = path_.stat();
     size_ = static_cast<std::int64_t>(st.st_size);
     mtime_ = mtime_of(st);
-  } else if (field == "md5partial") {
+  } else if (field == "sha256partial") {
     // Without a log line: a file that cannot be read simply has no digest.
     try {
-      auto [offset, size] = _get_md5partial_offset_and_size();
-      md5partial_ = digest_file_sample(path_, offset, size);
+      auto [offset, length] = _get_sha256partial_offset_and_size();
+      if (size_ && offset >= 0 && length >= 0 && *size_ <= offset) {
+        sha256partial_ = empty_digest();
+      } else if (size_ && offset >= 0 && *size_ <= ONE_PASS_LIMIT) {
+        SampleAndWhole digests = digest_sample_and_whole(path_, offset, length);
+        sha256partial_ = digests.sample;
+        sha256_ = digests.whole;
+      } else {
+        sha256partial_ = digest_file_sample(path_, offset, length);
+      }
     } catch (const std::exception&) {
-      md5partial_.reset();
+      sha256partial_.reset();
     }
-  } else if (field == "md5") {
-    md5_ = digest_whole_file(path_);
+  } else if (field == "sha256") {
+    sha256_ = digest_whole_file(path_);
   }
 }
 
 std::vector<std::string> File::info_fields() const {
-  return {"size", "mtime", "md5", "md5partial"};
+  return {"size", "mtime", "sha256", "sha256partial"};
 }
 
-std::pair<std::int64_t, std::int64_t> File::_get_md5partial_offset_and_size() const {
+std::pair<std::int64_t, std::int64_t> File::_get_sha256partial_offset_and_size() const {
   return {0x4000, 0x4000};
 }
 
@@ -264,8 +296,8 @@ void Folder::_read_info(std::string_view field) {
       total += file->size();
     size_ = total;
     mtime_ = mtime_of(st);
-  } else if (field == "md5" || field == "md5partial") {
-    const bool whole = field == "md5";
+  } else if (field == "sha256" || field == "sha256partial") {
+    const bool whole = field == "sha256";
     Items& all = items();
     if (all.incomplete)
       throw std::runtime_error("an item of the folder could not be read");
@@ -277,12 +309,12 @@ void Folder::_read_info(std::string_view field) {
     read_digests(all.files, whole);
     DigestBuilder digest;
     for (const FilePtr& item : sorted) {
-      std::optional<Digest> item_digest = whole ? item->md5() : item->md5partial();
+      std::optional<Digest> item_digest = whole ? item->sha256() : item->sha256partial();
       if (!item_digest)
         return;
       digest.update(item_digest->data(), item_digest->size());
     }
-    (whole ? md5_ : md5partial_) = digest.final();
+    (whole ? sha256_ : sha256partial_) = digest.final();
   } else {
     File::_read_info(field);
   }
@@ -319,7 +351,7 @@ std::shared_ptr<File> get_file(const tscommon::Path& path, const EntryStat& stat
     std::shared_ptr<File> file = fileclass.make(path);
     // A regular file's lstat is its status query: keep its answer rather than ask again.
     if (stat.is_file && !stat.is_link)
-      file->set_stat(stat.size, stat.mtime);
+      file->set_stat(stat);
     return file;
   }
   return nullptr;

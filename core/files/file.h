@@ -61,12 +61,24 @@ public:
   std::int64_t size();
   double mtime();
   // Absent when the contents cannot be read (also anything but a regular file); tried again on
-  // the next access. Two absent digests never mean equal contents.
-  std::optional<Digest> md5();
-  std::optional<Digest> md5partial();
+  // the next access. Two absent digests never mean equal contents. A sample that lies wholly past
+  // the end of the file is the digest of zero bytes, known without opening the file; a file whose
+  // sample covers most of it gives both digests from one read.
+  std::optional<Digest> sha256();
+  std::optional<Digest> sha256partial();
 
   // Stores what a directory walk read, as if the status query had been made.
   void set_stat(std::int64_t size, double mtime);
+  void set_stat(const EntryStat& stat);
+  // Identity, size and times as first seen (the walk's status, or one query); absent when the
+  // path cannot be queried. What the digests are checked against: a file whose stamp on disk
+  // differs has changed since.
+  std::optional<FileStamp> stamp();
+  // Digests known from elsewhere (the digest cache), as if they had been read.
+  void set_digests(std::optional<Digest> sample, std::optional<Digest> whole);
+  // Whether each digest has been read.
+  bool has_sha256partial() const { return sha256partial_.has_value(); }
+  bool has_sha256() const { return sha256_.has_value(); }
 
   // Reads the named fields now (every field when `names` is empty).
   void read_all_info(const std::vector<std::string>& names = {});
@@ -75,8 +87,9 @@ public:
   // rename fails; the path changes only on success.
   void rename(const std::string& newname);
 
-  // The field of that name, for sorting: size, mtime, md5 and md5partial (lower-case hex), name,
-  // extension, path, folder_path, words; absent when the class has no such field (or no value).
+  // The field of that name, for sorting: size, mtime, sha256 and sha256partial (lower-case hex),
+  // name, extension, path, folder_path, words; absent when the class has no such field (or no
+  // value).
   virtual tscommon::SortValue info_value(std::string_view field);
 
   // Whether reading this file's digests reads other File objects that a scan may also hold; the
@@ -94,14 +107,15 @@ protected:
   // do not know. Errors propagate to the lazy reading, which logs them.
   virtual void _read_info(std::string_view field);
   virtual std::vector<std::string> info_fields() const;
-  virtual std::pair<std::int64_t, std::int64_t> _get_md5partial_offset_and_size() const;
+  virtual std::pair<std::int64_t, std::int64_t> _get_sha256partial_offset_and_size() const;
   // Runs _read_info for `field` unless `is_read` already holds, logging what it raises.
   void read_field(std::string_view field, bool is_read);
 
   std::optional<std::int64_t> size_;
   std::optional<double> mtime_;
-  std::optional<Digest> md5_;
-  std::optional<Digest> md5partial_;
+  std::optional<Digest> sha256_;
+  std::optional<Digest> sha256partial_;
+  std::optional<FileStamp> stamp_;
 
 private:
   tscommon::Path path_;

@@ -13,6 +13,18 @@
 
 namespace core {
 
+// What tells whether a file is still the one that was seen: its identity, size and times in
+// nanoseconds. A rewrite within one second changes the nanoseconds, and a rewrite that keeps the
+// modification time (touch -r, a copy that preserves it) still changes the change time.
+struct FileStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t mtime_ns = 0;
+  std::int64_t ctime_ns = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
 // What one status query without following links tells of a folder entry, so that nobody asks
 // again: its kind, size, time, and the identity (device, inode) of what it names.
 struct EntryStat {
@@ -23,6 +35,10 @@ struct EntryStat {
   double mtime = 0;
   dev_t device = 0;
   ino_t inode = 0;
+  std::int64_t mtime_ns = 0;
+  std::int64_t ctime_ns = 0;
+
+  FileStamp stamp() const { return {device, inode, size, mtime_ns, ctime_ns}; }
 };
 
 // Status of a path without following a final symbolic link; absent when it cannot be queried.

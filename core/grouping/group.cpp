@@ -18,7 +18,38 @@ bool Group::contains(const File* file) const {
                      [file](const FilePtr& member) { return member.get() == file; });
 }
 
+std::shared_ptr<Group> Group::of_equals(std::vector<FilePtr> members, int percentage) {
+  auto group = std::make_shared<Group>();
+  group->ordered_ = std::move(members);
+  group->rebuild_member_index();
+  group->equals_percentage_ = percentage;
+  return group;
+}
+
+const MatchSet& Group::matches() const {
+  if (!equals_percentage_)
+    return matches_;
+  auto& cache = equals_matches_.value;
+  if (!cache) {
+    cache.emplace();
+    for (size_t x = 0; x < ordered_.size(); ++x) {
+      for (size_t y = x + 1; y < ordered_.size(); ++y)
+        cache->insert(Match{ordered_[x], ordered_[y], *equals_percentage_});
+    }
+  }
+  return *cache;
+}
+
+void Group::expand_equals() {
+  if (!equals_percentage_)
+    return;
+  matches_ = matches();
+  equals_percentage_.reset();
+  equals_matches_.value.reset();
+}
+
 void Group::add_match(const Match& match) {
+  expand_equals();
   if (!matches_.insert(match))
     return;
   offer(match.first, match.second.get());
@@ -77,6 +108,12 @@ std::vector<Match> Group::discard_matches() {
 std::optional<Match> Group::get_match_of(const File& file) const {
   if (ordered_.empty() || ordered_.front().get() == &file)
     return std::nullopt;
+  if (equals_percentage_) {
+    if (!contains(&file))
+      return std::nullopt;
+    return Match{ordered_.front(), std::const_pointer_cast<File>(file.shared_from_this()),
+                 *equals_percentage_};
+  }
   for (const Match* match : ref_matches()) {
     if (match->involves(&file))
       return *match;
@@ -158,6 +195,8 @@ void Group::remove_dupe(const File* file, bool discard_matches) {
 }
 
 int Group::percentage() const {
+  if (equals_percentage_)
+    return ordered_.size() < 2 ? 0 : *equals_percentage_;
   auto& cache = percentage_cache_.value;
   if (!cache) {
     const auto& matches = ref_matches();
@@ -176,6 +215,7 @@ int Group::percentage() const {
 void Group::reset_caches() {
   percentage_cache_.value.reset();
   ref_matches_cache_.value.reset();
+  equals_matches_.value.reset();
 }
 
 const std::vector<const Match*>& Group::ref_matches() const {

@@ -36,7 +36,12 @@ public:
   FilePtr ref() const { return ordered_.empty() ? nullptr : ordered_.front(); }
   std::span<const FilePtr> dupes() const;
   // Without repeats, in the order the group received them.
-  const MatchSet& matches() const { return matches_; }
+  // A group of equals, each member matching every other at `percentage` (files of equal contents
+  // are), in the given order. Its matches are made only when asked for, so that it costs what its
+  // members cost however many they are.
+  static std::shared_ptr<Group> of_equals(std::vector<FilePtr> members, int percentage);
+
+  const MatchSet& matches() const;
 
   // Offers a match; a file joins once it has been matched with every current member.
   void add_match(const Match& match);
@@ -80,6 +85,12 @@ private:
   static constexpr size_t LINEAR_LIMIT = 16;
   void add_member(const FilePtr& file);
   void rebuild_member_index();
+
+  // A group of equals: the percentage of every pair, and its matches once asked for.
+  std::optional<int> equals_percentage_;
+  mutable Cached<MatchSet> equals_matches_;
+  // Makes a group of equals an ordinary one, its matches made.
+  void expand_equals();
 
   std::vector<FilePtr> ordered_;
   detail::FlatSet<const File*> member_index_;

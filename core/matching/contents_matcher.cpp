@@ -2,6 +2,7 @@
 
 #include "tscommon/log.h"
 #include "tscommon/parallel.h"
+#include "tscommon/translation.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +13,8 @@
 namespace core {
 
 namespace {
+
+namespace log = tscommon::log;
 
 // Digests are read ahead for this many files at a time, spread over the cores, so that hashing
 // uses every core while progress and cancellation still move bucket by bucket.
@@ -28,91 +31,169 @@ struct DigestRead {
   std::function<void()> read;
 };
 
+// A file is compared with the others of its bucket unless it is a reference file among reference
+// files only: reference files never pair with each other.
+bool compared(const FilePtr& file, size_t non_ref_others) {
+  return !file->is_ref || non_ref_others > 0;
+}
+
 // Digests of one bucket's files, each asked of its file once: a file whose read fails would
-// otherwise be opened again for every pair it is in.
+// otherwise be opened again for every file it is compared with.
 class BucketDigests {
 public:
   explicit BucketDigests(const std::vector<FilePtr>& files)
-      : files_(&files), partial_(files.size()), full_(files.size()) {}
-
-  // Equal contents: equal samples first, whole contents only then. A digest that cannot be read
-  // never equals anything, not even another one that cannot be read.
-  bool same_contents(size_t a, size_t b) {
-    const auto& partial_a = partial(a);
-    if (!partial_a)
-      return false;
-    const auto& partial_b = partial(b);
-    if (!partial_b || *partial_a != *partial_b)
-      return false;
-    const auto& full_a = full(a);
-    if (!full_a)
-      return false;
-    const auto& full_b = full(b);
-    return full_b && *full_a == *full_b;
+      : files_(&files), partial_(files.size()), full_(files.size()), cached_(files.size()) {
+    for (const auto& file : files)
+      non_ref_ += file->is_ref ? 0U : 1U;
   }
 
-  // The sample digest of every file that is in at least one pair to compare: any file beside
-  // another, except a reference file among reference files only.
+  // Takes each compared file's stamp before anything is read (what the stale check holds the
+  // file to afterwards), and the digests the cache knows for it.
+  void prepare(DigestCache* cache) {
+    const auto& files = *files_;
+    for (size_t i = 0; i < files.size(); ++i) {
+      if (!is_compared(i))
+        continue;
+      std::optional<FileStamp> stamp = files[i]->stamp();
+      if (!cache || !stamp || files[i]->digests_read_other_files())
+        continue;
+      DigestCache::Digests known = cache->get(*stamp, files[i]->class_name());
+      files[i]->set_digests(known.sample, known.whole);
+      cached_[i] = {known.sample.has_value(), known.whole.has_value()};
+    }
+  }
+
+  // The sample digest of every compared file that does not have it yet.
   void want_partials(std::vector<DigestRead>& reads) {
     const auto& files = *files_;
-    size_t non_ref = 0;
-    for (const auto& file : files)
-      non_ref += file->is_ref ? 0U : 1U;
     for (size_t i = 0; i < files.size(); ++i) {
-      size_t non_ref_others = non_ref - (files[i]->is_ref ? 0 : 1);
-      if (files.size() > 1 && (!files[i]->is_ref || non_ref_others > 0))
+      if (is_compared(i))
         reads.push_back({files[i]->size(), [this, i] { partial(i); }});
     }
   }
 
-  // The full digest of every file whose sample equals that of a file it is compared with: exactly
-  // the full digests that the comparison will ask for.
+  // The full digest of every file whose sample equals that of a file it is compared with.
   void want_fulls(std::vector<DigestRead>& reads) {
     const auto& files = *files_;
-    struct Count {
-      size_t all = 0;
-      size_t non_ref = 0;
-    };
-    std::map<Digest, Count> by_sample;
-    for (size_t i = 0; i < files.size(); ++i) {
-      if (auto sample = known_partial(i)) {
-        auto& count = by_sample[*sample];
-        ++count.all;
-        count.non_ref += files[i]->is_ref ? 0U : 1U;
+    for (auto& [sample, count] : by_sample()) {
+      for (size_t i : count.members) {
+        size_t non_ref_others = count.non_ref - (files[i]->is_ref ? 0 : 1);
+        if (count.members.size() > 1 && compared(files[i], non_ref_others))
+          reads.push_back({files[i]->size(), [this, i] { full(i); }});
       }
     }
+  }
+
+  // The classes of this bucket, after the stale check, in the order of their first member.
+  void classes(std::vector<ContentsClass>& out) {
+    const auto& files = *files_;
+    std::map<Digest, size_t> class_of;
+    std::vector<std::vector<size_t>> found;
     for (size_t i = 0; i < files.size(); ++i) {
-      auto sample = known_partial(i);
-      if (!sample)
+      const std::optional<Digest> whole = known(full_, i);
+      if (!whole || !known(partial_, i))
         continue;
-      const Count& count = by_sample[*sample];
-      size_t non_ref_others = count.non_ref - (files[i]->is_ref ? 0 : 1);
-      if (files[i]->is_ref ? non_ref_others > 0 : count.all > 1)
-        reads.push_back({files[i]->size(), [this, i] { full(i); }});
+      auto [it, inserted] = class_of.try_emplace(*whole, found.size());
+      if (inserted)
+        found.emplace_back();
+      found[it->second].push_back(i);
+    }
+    for (std::vector<size_t>& members : found) {
+      if (members.size() < 2)
+        continue;
+      std::erase_if(members, [&](size_t i) { return changed(i); });
+      ContentsClass kept;
+      for (size_t i : members)
+        kept.push_back(files[i]);
+      const bool any_non_ref =
+          std::any_of(kept.begin(), kept.end(), [](const FilePtr& f) { return !f->is_ref; });
+      if (kept.size() >= 2 && any_non_ref)
+        out.push_back(std::move(kept));
+    }
+  }
+
+  // Stores in the cache what was read here and not known to it, for files that did not change.
+  void store(DigestCache& cache) {
+    const auto& files = *files_;
+    for (size_t i = 0; i < files.size(); ++i) {
+      const bool new_sample = known(partial_, i) && !cached_[i].sample;
+      const bool new_whole = known(full_, i) && !cached_[i].whole;
+      if ((!new_sample && !new_whole) || stale_.contains(i) || files[i]->digests_read_other_files())
+        continue;
+      if (std::optional<FileStamp> stamp = files[i]->stamp())
+        cache.put(*stamp, files[i]->class_name(), files[i]->path(),
+                  {known(partial_, i), known(full_, i)});
     }
   }
 
 private:
-  std::optional<Digest> known_partial(size_t i) const {
-    return partial_[i] ? *partial_[i] : std::nullopt;
+  struct SampleCount {
+    std::vector<size_t> members;
+    size_t non_ref = 0;
+  };
+
+  std::map<Digest, SampleCount> by_sample() const {
+    const auto& files = *files_;
+    std::map<Digest, SampleCount> counts;
+    for (size_t i = 0; i < files.size(); ++i) {
+      if (auto sample = known(partial_, i)) {
+        auto& count = counts[*sample];
+        count.members.push_back(i);
+        count.non_ref += files[i]->is_ref ? 0U : 1U;
+      }
+    }
+    return counts;
+  }
+
+  bool is_compared(size_t i) const {
+    const auto& files = *files_;
+    return files.size() > 1 && compared(files[i], non_ref_ - (files[i]->is_ref ? 0 : 1));
+  }
+
+  // Whether the file on disk is no longer the one whose digests were read: its size or
+  // modification time moved, or it is gone.
+  bool changed(size_t i) {
+    const FilePtr& file = (*files_)[i];
+    const std::optional<FileStamp> then = file->stamp();
+    const std::optional<EntryStat> now = entry_stat(file->path());
+    if (then && now && now->size == then->size && now->mtime_ns == then->mtime_ns &&
+        now->device == then->device && now->inode == then->inode)
+      return false;
+    log::warning("'%s' changed while it was compared; left out of the results",
+                 file->path().str().c_str());
+    stale_.emplace(i, true);
+    return true;
+  }
+
+  static std::optional<Digest> known(const std::vector<std::optional<std::optional<Digest>>>& v,
+                                     size_t i) {
+    return v[i] ? *v[i] : std::nullopt;
   }
 
   const std::optional<Digest>& partial(size_t i) {
     if (!partial_[i])
-      partial_[i] = (*files_)[i]->md5partial();
+      partial_[i] = (*files_)[i]->sha256partial();
     return *partial_[i];
   }
 
   const std::optional<Digest>& full(size_t i) {
     if (!full_[i])
-      full_[i] = (*files_)[i]->md5();
+      full_[i] = (*files_)[i]->sha256();
     return *full_[i];
   }
 
+  struct Cached {
+    bool sample = false;
+    bool whole = false;
+  };
+
   const std::vector<FilePtr>* files_;
+  size_t non_ref_ = 0;
   // Outer optional: asked yet; inner: the answer, absent when the contents could not be read.
   std::vector<std::optional<std::optional<Digest>>> partial_;
   std::vector<std::optional<std::optional<Digest>>> full_;
+  std::vector<Cached> cached_;
+  std::unordered_map<size_t, bool> stale_;
 };
 
 // Reads the digests the buckets will compare, samples before full digests, on `threads` threads.
@@ -136,11 +217,37 @@ void read_digests_ahead(std::vector<BucketDigests>& digests, std::size_t threads
   read_all();
 }
 
+// Filled by hand: the format comes from a translation catalogue, where a stray %s must not read
+// arguments that do not exist.
+std::string matches_found(std::size_t count) {
+  std::string text = tscommon::tr("%d matches found");
+  if (size_t at = text.find("%d"); at != std::string::npos)
+    text.replace(at, 2, std::to_string(count));
+  return text;
+}
+
 } // namespace
 
-std::vector<Match> getmatches_by_contents(const std::vector<FilePtr>& files, tscommon::Job& j) {
+void append_class_matches(const ContentsClass& members, std::vector<Match>& matches) {
+  for (size_t x = 0; x < members.size(); ++x) {
+    for (size_t y = x + 1; y < members.size(); ++y) {
+      if (!(members[x]->is_ref && members[y]->is_ref))
+        matches.push_back(Match{members[x], members[y], 100});
+    }
+  }
+}
+
+std::size_t class_match_count(const ContentsClass& members) {
+  const size_t refs = static_cast<size_t>(
+      std::count_if(members.begin(), members.end(), [](const FilePtr& f) { return f->is_ref; }));
+  const size_t n = members.size();
+  return n * (n - 1) / 2 - (refs < 2 ? 0 : refs * (refs - 1) / 2);
+}
+
+std::vector<ContentsClass> get_contents_classes(const std::vector<FilePtr>& files, tscommon::Job& j,
+                                                DigestCache* cache) {
   // Buckets in the order their size first appears, files in the given order, so that the same
-  // files always give the same matches in the same order.
+  // files always give the same classes in the same order.
   std::vector<std::vector<FilePtr>> buckets;
   std::unordered_map<std::int64_t, size_t> bucket_of_size;
   for (const FilePtr& file : files) {
@@ -160,8 +267,9 @@ std::vector<Match> getmatches_by_contents(const std::vector<FilePtr>& files, tsc
   });
   const std::size_t threads = shared_reads ? 1 : DIGEST_THREADS;
 
-  std::vector<Match> matches;
-  j.start_job(static_cast<int>(buckets.size()), "0 matches found");
+  std::vector<ContentsClass> classes;
+  std::size_t match_count = 0;
+  j.start_job(static_cast<int>(buckets.size()), tscommon::tr("0 matches found"));
   for (size_t first = 0; first < buckets.size();) {
     size_t last = first;
     size_t batch_files = 0;
@@ -170,23 +278,30 @@ std::vector<Match> getmatches_by_contents(const std::vector<FilePtr>& files, tsc
       batch_files += buckets[last].size();
       digests.emplace_back(buckets[last++]);
     }
+    for (auto& bucket : digests)
+      bucket.prepare(cache);
     read_digests_ahead(digests, threads, j);
-    for (size_t b = first; b < last; ++b) {
-      const auto& bucket = buckets[b];
-      auto& bucket_digests = digests[b - first];
-      for (size_t x = 0; x < bucket.size(); ++x) {
-        for (size_t y = x + 1; y < bucket.size(); ++y) {
-          if (bucket[x]->is_ref && bucket[y]->is_ref)
-            continue;
-          if (bucket_digests.same_contents(x, y))
-            matches.push_back(Match{bucket[x], bucket[y], 100});
-        }
-      }
-      j.add_progress(1,
-                     tscommon::log::sprintf("%d matches found", static_cast<int>(matches.size())));
+    for (auto& bucket : digests) {
+      const size_t before = classes.size();
+      bucket.classes(classes);
+      for (size_t c = before; c < classes.size(); ++c)
+        match_count += class_match_count(classes[c]);
+      if (cache)
+        bucket.store(*cache);
+      j.add_progress(1, matches_found(match_count));
     }
+    if (cache)
+      cache->commit();
     first = last;
   }
+  return classes;
+}
+
+std::vector<Match> getmatches_by_contents(const std::vector<FilePtr>& files, tscommon::Job& j,
+                                          DigestCache* cache) {
+  std::vector<Match> matches;
+  for (const ContentsClass& members : get_contents_classes(files, j, cache))
+    append_class_matches(members, matches);
   return matches;
 }
 

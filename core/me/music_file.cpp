@@ -177,7 +177,7 @@ void MusicFile::_read_info(std::string_view field) {
     return;
   }
   // The sample's bounds come from the reader; a file it cannot read warns there, once.
-  if (field == "md5partial")
+  if (field == "sha256partial")
     audio();
   core::File::_read_info(field);
 }
@@ -188,9 +188,9 @@ std::vector<std::string> MusicFile::info_fields() const {
   return fields;
 }
 
-std::pair<std::int64_t, std::int64_t> MusicFile::_get_md5partial_offset_and_size() const {
+std::pair<std::int64_t, std::int64_t> MusicFile::_get_sha256partial_offset_and_size() const {
   if (!audio_)
-    return core::File::_get_md5partial_offset_and_size();
+    return core::File::_get_sha256partial_offset_and_size();
   return {audio_->audio_offset, audio_->audio_size};
 }
 

@@ -60,7 +60,7 @@ protected:
   std::vector<std::string> info_fields() const override;
   // The audio data, so that two files with the same audio and different tags have equal sample
   // digests.
-  std::pair<std::int64_t, std::int64_t> _get_md5partial_offset_and_size() const override;
+  std::pair<std::int64_t, std::int64_t> _get_sha256partial_offset_and_size() const override;
 
 private:
   // Reads the tag fields unless they were read or found unreadable; answers them when read.

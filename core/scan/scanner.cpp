@@ -10,6 +10,7 @@
 
 #include <utf8proc.h>
 
+#include "core/files/digest_cache.h"
 #include "core/grouping/get_groups.h"
 #include "core/matching/contents_matcher.h"
 #include "core/matching/word_matching.h"
@@ -106,21 +107,21 @@ std::vector<FilePtr> remove_repeated_paths(const std::vector<FilePtr>& files) {
   return kept;
 }
 
-// In a folder scan, a matching folder inside another matching folder is already covered by its
-// parent: the matches between two such nested folders go.
-void drop_nested_folder_matches(std::vector<Match>& matches) {
+// The scans that match files by their contents (a folder's contents are its tree's).
+bool is_contents_scan(ScanType type) {
+  return type == ScanType::Contents || type == ScanType::Folders;
+}
+
+// In a folder scan, the folders of the classes that lie inside another folder of the classes:
+// already covered by their parent. A parent sorts before everything under it, so each path is
+// nested exactly when it lies under the last path that was not.
+std::unordered_set<Path> nested_folders(const std::vector<ContentsClass>& classes) {
   std::vector<const Path*> paths;
-  paths.reserve(matches.size() * 2);
-  for (const Match& m : matches) {
-    paths.push_back(&m.first->path());
-    paths.push_back(&m.second->path());
+  for (const ContentsClass& members : classes) {
+    for (const FilePtr& file : members)
+      paths.push_back(&file->path());
   }
   std::sort(paths.begin(), paths.end(), [](const Path* a, const Path* b) { return *a < *b; });
-  paths.erase(std::unique(paths.begin(), paths.end(),
-                          [](const Path* a, const Path* b) { return *a == *b; }),
-              paths.end());
-  // A parent sorts before everything under it, so each path is nested exactly when it lies under
-  // the last path that was not.
   std::unordered_set<Path> nested;
   const Path* top = paths.front();
   for (auto it = paths.begin() + 1; it != paths.end(); ++it) {
@@ -129,9 +130,7 @@ void drop_nested_folder_matches(std::vector<Match>& matches) {
     else
       top = *it;
   }
-  std::erase_if(matches, [&](const Match& m) {
-    return nested.contains(m.first->path()) && nested.contains(m.second->path());
-  });
+  return nested;
 }
 
 // The scans that match files by the words of their names or tags.
@@ -161,12 +160,12 @@ std::vector<GroupPtr> Scanner::get_dupe_groups(const std::vector<FilePtr>& files
                                                const IgnoreList* ignore_list, tscommon::Job& j) {
   std::vector<FilePtr> unique_files = remove_repeated_paths(files);
   log::info("Getting matches. Scan type: %d", static_cast<int>(scan_type));
+  if (is_contents_scan(scan_type))
+    return contents_groups(std::move(unique_files), ignore_list, j);
   std::vector<Match> matches = _getmatches(std::move(unique_files), j);
   log::info("Found %zu matches", matches.size());
   j.set_progress(100, "Almost done! Fiddling with results...");
 
-  if (scan_type == ScanType::Folders && !matches.empty())
-    drop_nested_folder_matches(matches);
   if (!mix_file_kind) {
     std::erase_if(matches,
                   [](const Match& m) { return m.first->extension() != m.second->extension(); });
@@ -212,6 +211,11 @@ std::vector<GroupPtr> Scanner::get_dupe_groups(const std::vector<FilePtr>& files
       grouped += group->size();
     discarded_file_count_ = matched_files.size() - grouped;
   }
+  prioritize_groups(groups);
+  return groups;
+}
+
+void Scanner::prioritize_groups(std::vector<GroupPtr>& groups) const {
   std::erase_if(groups, [](const GroupPtr& group) {
     return std::all_of(group->begin(), group->end(), [](const FilePtr& f) { return f->is_ref; });
   });
@@ -223,30 +227,121 @@ std::vector<GroupPtr> Scanner::get_dupe_groups(const std::vector<FilePtr>& files
   };
   for (const GroupPtr& group : groups)
     group->prioritize(key, tie_breaker);
+}
+
+std::unique_ptr<tscommon::Job> Scanner::read_sizes(std::vector<FilePtr>& files,
+                                                   tscommon::Job& j) const {
+  std::unique_ptr<tscommon::Job> size_job = j.start_subjob({2, 8});
+  // Kept from the one pass, so that a file that cannot be read warns once, not twice.
+  std::vector<std::int64_t> sizes;
+  sizes.reserve(files.size());
+  size_job->iter_with_progress(
+      files, [&sizes](const FilePtr& file) { sizes.push_back(file->size()); },
+      "Read size of %d/%d files");
+  if (size_threshold != 0) {
+    std::vector<FilePtr> kept;
+    for (size_t i = 0; i < files.size(); ++i) {
+      if (sizes[i] >= size_threshold)
+        kept.push_back(std::move(files[i]));
+    }
+    files = std::move(kept);
+  }
+  return size_job;
+}
+
+std::vector<GroupPtr> Scanner::contents_groups(std::vector<FilePtr> files,
+                                               const IgnoreList* ignore_list, tscommon::Job& j) {
+  std::unique_ptr<tscommon::Job> job = read_sizes(files, j);
+  std::unique_ptr<DigestCache> cache;
+  if (digest_cache_path)
+    cache = DigestCache::open(*digest_cache_path);
+  std::vector<ContentsClass> classes = get_contents_classes(files, *job, cache.get());
+  cache.reset();
+  size_t match_count = 0;
+  for (const ContentsClass& members : classes)
+    match_count += class_match_count(members);
+  log::info("Found %zu matches", match_count);
+  j.set_progress(100, "Almost done! Fiddling with results...");
+
+  std::unordered_set<Path> nested;
+  if (scan_type == ScanType::Folders && !classes.empty())
+    nested = nested_folders(classes);
+  // A file is in one class: the disk is asked once per file.
+  std::vector<ContentsClass> parts;
+  for (ContentsClass& members : classes) {
+    std::erase_if(members, [](const FilePtr& file) { return !file->path().exists(); });
+    if (mix_file_kind) {
+      parts.push_back(std::move(members));
+      continue;
+    }
+    std::vector<std::pair<std::string, ContentsClass>> by_extension;
+    for (FilePtr& file : members) {
+      std::string extension = file->extension();
+      auto it = std::find_if(by_extension.begin(), by_extension.end(),
+                             [&](const auto& part) { return part.first == extension; });
+      if (it == by_extension.end())
+        it = by_extension.insert(by_extension.end(), {std::move(extension), {}});
+      it->second.push_back(std::move(file));
+    }
+    for (auto& part : by_extension)
+      parts.push_back(std::move(part.second));
+  }
+  std::erase_if(parts, [](const ContentsClass& part) {
+    return part.size() < 2 ||
+           std::all_of(part.begin(), part.end(), [](const FilePtr& f) { return f->is_ref; });
+  });
+
+  const bool ignoring = ignore_list && !ignore_list->empty();
+  std::vector<bool> has_ignored_pair(parts.size(), false);
+  if (ignoring) {
+    std::unordered_map<std::string, size_t> part_of;
+    for (size_t p = 0; p < parts.size(); ++p) {
+      for (const FilePtr& file : parts[p])
+        part_of.emplace(file->path().str(), p);
+    }
+    for (const auto& [first, second] : *ignore_list) {
+      auto a = part_of.find(std::string(first));
+      if (a == part_of.end())
+        continue;
+      auto b = part_of.find(std::string(second));
+      if (b != part_of.end() && a->second == b->second)
+        has_ignored_pair[a->second] = true;
+    }
+  }
+
+  log::info("Grouping matches");
+  std::vector<GroupPtr> groups;
+  for (size_t p = 0; p < parts.size(); ++p) {
+    const ContentsClass& part = parts[p];
+    const auto refs =
+        std::count_if(part.begin(), part.end(), [](const FilePtr& f) { return f->is_ref; });
+    const auto nested_count = std::count_if(
+        part.begin(), part.end(), [&](const FilePtr& f) { return nested.contains(f->path()); });
+    if (refs < 2 && nested_count < 2 && !has_ignored_pair[p]) {
+      groups.push_back(Group::of_equals(part, 100));
+      continue;
+    }
+    std::vector<Match> matches;
+    append_class_matches(part, matches);
+    std::erase_if(matches, [&](const Match& m) {
+      return (nested.contains(m.first->path()) && nested.contains(m.second->path())) ||
+             (ignoring && ignore_list->AreIgnored(m.first->path().str(), m.second->path().str()));
+    });
+    for (GroupPtr& group : get_groups(matches))
+      groups.push_back(std::move(group));
+  }
+  discarded_file_count_ = 0;
+  prioritize_groups(groups);
   return groups;
 }
 
 std::vector<Match> Scanner::_getmatches(std::vector<FilePtr> files, tscommon::Job& j) {
   tscommon::Job* job = &j;
-  const bool by_contents = scan_type == ScanType::Contents || scan_type == ScanType::Folders;
+  const bool by_contents = is_contents_scan(scan_type);
   std::unique_ptr<tscommon::Job> size_job;
   if (size_threshold != 0 || by_contents) {
-    size_job = job->start_subjob({2, 8});
+    size_job = read_sizes(files, j);
     job = size_job.get();
-    // Kept from the one pass, so that a file that cannot be read warns once, not twice.
-    std::vector<std::int64_t> sizes;
-    sizes.reserve(files.size());
-    job->iter_with_progress(
-        files, [&sizes](const FilePtr& file) { sizes.push_back(file->size()); },
-        "Read size of %d/%d files");
-    if (size_threshold != 0) {
-      std::vector<FilePtr> kept;
-      for (size_t i = 0; i < files.size(); ++i) {
-        if (sizes[i] >= size_threshold)
-          kept.push_back(std::move(files[i]));
-      }
-      files = std::move(kept);
-    }
   }
   if (by_contents)
     return getmatches_by_contents(files, *job);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -72,6 +73,9 @@ public:
   // cache lives (set by the coordinator).
   bool match_scaled = false;
   std::optional<tscommon::Path> cache_path;
+  // Contents and folder scans: the digest cache (digests of unchanged files are not read again);
+  // none when absent.
+  std::optional<tscommon::Path> digest_cache_path;
 
 protected:
   // The matching step: by contents for Contents and Folders, by the words of names or tags
@@ -90,6 +94,16 @@ protected:
 
 private:
   Words read_words(File& file) const;
+  // The first step of a sub-job of `j` reads every file's size; files below `size_threshold` go.
+  // Answers the sub-job, whose second step is the matching's.
+  std::unique_ptr<tscommon::Job> read_sizes(std::vector<FilePtr>& files, tscommon::Job& j) const;
+  // Contents and folder scans: groups made from the classes of equal files directly, so that
+  // their cost grows with the files rather than with the pairs; pairs are made only for a class
+  // that the filters split (an ignored pair, two reference files, two nested folders).
+  std::vector<GroupPtr> contents_groups(std::vector<FilePtr> files, const IgnoreList* ignore_list,
+                                        tscommon::Job& j);
+  // Drops the groups of reference files alone, then gives each group its reference.
+  void prioritize_groups(std::vector<GroupPtr>& groups) const;
 
   std::size_t discarded_file_count_ = 0;
 };

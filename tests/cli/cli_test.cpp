@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <pty.h>
 #include <spawn.h>
@@ -10,6 +11,7 @@
 
 #include "core/results/results_file.h"
 #include "support/fake_results_owner.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -68,6 +70,8 @@ class Cli : public ::testing::Test {
 protected:
   TempDir tree;
   TempDir scratch;
+  // The caches a scan keeps go to the scratch folder, never to the user's data folder.
+  testing_support::ScopedEnv data_home{"XDG_DATA_HOME", (scratch / "data").str()};
   std::string root() const { return tree.path().str(); }
 };
 
@@ -334,6 +338,26 @@ TEST_F(Cli, HelpAndVersion) {
   auto version = run_cli(scratch, {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_TRUE(version.out.starts_with("fennikin-cli ")) << version.out;
+}
+
+TEST_F(Cli, TheDigestCacheIsKeptWhereAskedAndNotAtAllWhenRefused) {
+  tree.create_file("a", kb(20, 'x'));
+  tree.create_file("b", kb(20, 'x'));
+  const tscommon::Path default_cache = scratch / "data/Tarnwick Software/Fennikin/digests.db";
+  const tscommon::Path chosen = scratch / "chosen.db";
+  EXPECT_EQ(run_cli(scratch, {"--no-digest-cache", root()}).status, 0);
+  EXPECT_FALSE(default_cache.exists());
+  EXPECT_EQ(run_cli(scratch, {"--digest-cache", chosen.str(), root()}).status, 0);
+  EXPECT_TRUE(chosen.exists());
+  EXPECT_FALSE(default_cache.exists());
+  auto r = run_cli(scratch, {"--format", "json", root()});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(default_cache.exists());
+  // A cache that is not one: a warning, and the same groups.
+  { std::ofstream(chosen.str()) << "not a database"; }
+  auto spoiled = run_cli(scratch, {"--format", "json", "--digest-cache", chosen.str(), root()});
+  EXPECT_EQ(spoiled.status, 0);
+  EXPECT_EQ(spoiled.out, r.out);
 }
 
 } // namespace

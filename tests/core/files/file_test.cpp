@@ -22,9 +22,9 @@ using testing_support::read_file;
 using testing_support::TempDir;
 using tscommon::Path;
 
-Digest md5_of(std::string_view bytes) {
+Digest sha256_of(std::string_view bytes) {
   Digest digest{};
-  EVP_Digest(bytes.data(), bytes.size(), digest.data(), nullptr, EVP_md5(), nullptr);
+  EVP_Digest(bytes.data(), bytes.size(), digest.data(), nullptr, EVP_sha256(), nullptr);
   return digest;
 }
 
@@ -95,15 +95,16 @@ TEST_F(FileTest, SampleDigestCoversItsRange) {
     SCOPED_TRACE(c.expected_sample);
     std::string contents = pattern(c.size);
     File file(dir.create_file("f" + std::to_string(c.size), contents));
-    EXPECT_EQ(file.md5partial(), md5_of(std::string_view(contents).substr(c.from, c.to - c.from)));
-    EXPECT_EQ(file.md5(), md5_of(contents));
+    EXPECT_EQ(file.sha256partial(),
+              sha256_of(std::string_view(contents).substr(c.from, c.to - c.from)));
+    EXPECT_EQ(file.sha256(), sha256_of(contents));
   }
 }
 
 TEST_F(FileTest, WholeDigestSpansManyChunks) {
   std::string contents = pattern(3 * (1 << 20) + 7);
   File file(dir.create_file("big", contents));
-  EXPECT_EQ(file.md5(), md5_of(contents));
+  EXPECT_EQ(file.sha256(), sha256_of(contents));
 }
 
 TEST_F(FileTest, UnreadableContentsHaveNoDigestAndNoLogLine) {
@@ -113,22 +114,22 @@ TEST_F(FileTest, UnreadableContentsHaveNoDigestAndNoLogLine) {
   for (const Path& path : {folder, fifo, dir / "missing"}) {
     SCOPED_TRACE(path.str());
     File file(path);
-    EXPECT_EQ(file.md5(), std::nullopt);
-    EXPECT_EQ(file.md5partial(), std::nullopt);
+    EXPECT_EQ(file.sha256(), std::nullopt);
+    EXPECT_EQ(file.sha256partial(), std::nullopt);
   }
   EXPECT_TRUE(log.warnings().empty());
 
   if (::geteuid() != 0) {
     Path locked = dir.create_file("locked", "secret");
     ASSERT_EQ(::chmod(locked.str().c_str(), 0), 0);
-    EXPECT_EQ(File(locked).md5(), std::nullopt);
+    EXPECT_EQ(File(locked).sha256(), std::nullopt);
   }
 
   // An unread digest is tried again on the next access.
   File later(dir / "later");
-  EXPECT_EQ(later.md5(), std::nullopt);
+  EXPECT_EQ(later.sha256(), std::nullopt);
   dir.create_file("later", "abc");
-  EXPECT_EQ(later.md5(), md5_of("abc"));
+  EXPECT_EQ(later.sha256(), sha256_of("abc"));
 }
 
 TEST_F(FileTest, NonUtf8NameRoundTrips) {
@@ -140,7 +141,7 @@ TEST_F(FileTest, NonUtf8NameRoundTrips) {
   EXPECT_EQ(files[0]->path(), path);
   EXPECT_EQ(files[0]->path().str(), path.str());
   EXPECT_EQ(files[0]->size(), 8);
-  EXPECT_EQ(files[0]->md5(), md5_of("contents"));
+  EXPECT_EQ(files[0]->sha256(), sha256_of("contents"));
   EXPECT_EQ(files[0]->extension(), "bin");
   EXPECT_EQ(files[0]->repr(), "<File " + path.str() + ">");
   EXPECT_TRUE(log.warnings().empty());
@@ -162,13 +163,15 @@ TEST_F(FileTest, InfoValueNamesTheFields) {
   file.words = core::WordList{"foo", "bar"};
   EXPECT_EQ(file.info_value("size"), tscommon::SortValue(3));
   EXPECT_EQ(file.info_value("mtime"), tscommon::SortValue(1234.0));
-  EXPECT_EQ(file.info_value("md5"), tscommon::SortValue("900150983cd24fb0d6963f7d28e17f72"));
+  EXPECT_EQ(
+      file.info_value("sha256"),
+      tscommon::SortValue("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
   EXPECT_EQ(file.info_value("name"), tscommon::SortValue("x.txt"));
   EXPECT_EQ(file.info_value("folder_path"), tscommon::SortValue(path.parent()));
   EXPECT_EQ(file.info_value("words"),
             tscommon::SortValue(std::vector<tscommon::SortValue>{"foo", "bar"}));
   EXPECT_TRUE(file.info_value("no such field").is_absent());
-  EXPECT_TRUE(File(dir / "missing").info_value("md5").is_absent());
+  EXPECT_TRUE(File(dir / "missing").info_value("sha256").is_absent());
 }
 
 TEST_F(FileTest, CmpValueLowersTextsAndGivesEmptyTextForUnknownFields) {
@@ -184,8 +187,8 @@ TEST_F(FileTest, ReadAllInfoReadsNow) {
   file.read_all_info();
   path.remove();
   EXPECT_EQ(file.size(), 3);
-  EXPECT_EQ(file.md5(), md5_of("abc"));
-  EXPECT_EQ(file.md5partial(), md5_of(""));
+  EXPECT_EQ(file.sha256(), sha256_of("abc"));
+  EXPECT_EQ(file.sha256partial(), sha256_of(""));
   EXPECT_TRUE(log.warnings().empty());
 }
 
@@ -288,8 +291,8 @@ protected:
 TEST_F(FolderTest, EmptyFolder) {
   Folder folder(dir.create_folder("empty"));
   EXPECT_EQ(folder.size(), 0);
-  EXPECT_EQ(folder.md5(), md5_of(""));
-  EXPECT_EQ(folder.md5partial(), md5_of(""));
+  EXPECT_EQ(folder.sha256(), sha256_of(""));
+  EXPECT_EQ(folder.sha256partial(), sha256_of(""));
   EXPECT_TRUE(folder.subfolders().empty());
 }
 
@@ -307,12 +310,13 @@ TEST_F(FolderTest, SizeAndDigestsCoverTheTree) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"a", "sub"}));
 
-  Digest a = md5_of(concat({md5_of("xxx")}));
-  Digest sub = md5_of(concat({md5_of(concat({md5_of("yyyyyyy")}))}));
-  EXPECT_EQ(folder.md5(), md5_of(concat({a, md5_of("bbbbb"), sub})));
-  Digest empty = md5_of("");
-  Digest sub_partial = md5_of(concat({md5_of(concat({empty}))}));
-  EXPECT_EQ(folder.md5partial(), md5_of(concat({md5_of(concat({empty})), empty, sub_partial})));
+  Digest a = sha256_of(concat({sha256_of("xxx")}));
+  Digest sub = sha256_of(concat({sha256_of(concat({sha256_of("yyyyyyy")}))}));
+  EXPECT_EQ(folder.sha256(), sha256_of(concat({a, sha256_of("bbbbb"), sub})));
+  Digest empty = sha256_of("");
+  Digest sub_partial = sha256_of(concat({sha256_of(concat({empty}))}));
+  EXPECT_EQ(folder.sha256partial(),
+            sha256_of(concat({sha256_of(concat({empty})), empty, sub_partial})));
   EXPECT_TRUE(log.warnings().empty());
 }
 
@@ -321,9 +325,9 @@ TEST_F(FolderTest, EqualTreesUnderOtherNamesHaveEqualDigests) {
   make_tree("two");
   make_tree("three", 'z');
   Folder one(dir / "one"), two(dir / "two"), three(dir / "three");
-  EXPECT_EQ(one.md5(), two.md5());
-  EXPECT_NE(one.md5(), three.md5());
-  EXPECT_EQ(one.md5partial(), three.md5partial());
+  EXPECT_EQ(one.sha256(), two.sha256());
+  EXPECT_NE(one.sha256(), three.sha256());
+  EXPECT_EQ(one.sha256partial(), three.sha256partial());
 }
 
 TEST_F(FolderTest, UnreadableItemLeavesTheFolderWithoutDigest) {
@@ -335,15 +339,15 @@ TEST_F(FolderTest, UnreadableItemLeavesTheFolderWithoutDigest) {
   // The sub-folders were listed but can no longer be read.
   (dir / "one/sub").rmtree();
   (dir / "two/sub").rmtree();
-  EXPECT_EQ(one.md5(), std::nullopt);
-  EXPECT_EQ(two.md5(), std::nullopt);
+  EXPECT_EQ(one.sha256(), std::nullopt);
+  EXPECT_EQ(two.sha256(), std::nullopt);
   EXPECT_FALSE(log.warnings().empty());
 }
 
 TEST_F(FolderTest, VanishedFolderReadsAsDefaults) {
   Folder folder(dir / "missing");
   EXPECT_EQ(folder.size(), 0);
-  EXPECT_EQ(folder.md5(), std::nullopt);
+  EXPECT_EQ(folder.sha256(), std::nullopt);
   EXPECT_EQ(log.warnings().size(), 2u);
   EXPECT_EQ(folder.repr(), "<Folder " + (dir / "missing").str() + ">");
 }

@@ -1,6 +1,11 @@
 #include "core/matching/contents_matcher.h"
 
+#include "core/files/file.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
+
+#include <openssl/evp.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +15,8 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+#include "tscommon/path.h"
 
 namespace {
 
@@ -189,6 +196,94 @@ TEST_F(ContentsMatcherTest, FilesDifferingInTheSampleAreReadOnlyThere) {
       bytes_read_by([&] { matches = core::getmatches_by_contents(differ_at_end); });
   EXPECT_TRUE(matches.empty());
   EXPECT_GE(whole_bytes, static_cast<std::int64_t>(2 * size));
+}
+
+std::string from_hex(std::string_view hex) {
+  std::string bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+  return bytes;
+}
+
+std::string md5_of(const std::string& bytes) {
+  unsigned char digest[16];
+  EVP_Digest(bytes.data(), bytes.size(), digest, nullptr, EVP_md5(), nullptr);
+  return std::string(reinterpret_cast<char*>(digest), sizeof digest);
+}
+
+TEST_F(ContentsMatcherTest, FilesWithEqualMd5DigestsButDifferentBytesDoNotMatch) {
+  // A published pair of 128-byte blocks with one MD5 digest.
+  const std::string first =
+      from_hex("d131dd02c5e6eec4693d9a0698aff95c2fcab58712467eab4004583eb8fb7f89"
+               "55ad340609f4b30283e488832571415a085125e8f7cdc99fd91dbdf280373c5b"
+               "d8823e3156348f5bae6dacd436c919c6dd53e2b487da03fd02396306d248cda0"
+               "e99f33420f577ee8ce54b67080a80d1ec69821bcb6a8839396f9652b6ff72a70");
+  const std::string second =
+      from_hex("d131dd02c5e6eec4693d9a0698aff95c2fcab50712467eab4004583eb8fb7f89"
+               "55ad340609f4b30283e4888325f1415a085125e8f7cdc99fd91dbd7280373c5b"
+               "d8823e3156348f5bae6dacd436c919c6dd53e23487da03fd02396306d248cda0"
+               "e99f33420f577ee8ce54b67080280d1ec69821bcb6a8839396f965ab6ff72a70");
+  ASSERT_NE(first, second);
+  ASSERT_EQ(md5_of(first), md5_of(second));
+  EXPECT_EQ(describe(core::getmatches_by_contents(
+                make({{"first", first}, {"second", second}, {"copy", first}}))),
+            "first-copy");
+}
+
+TEST_F(ContentsMatcherTest, ASampleWhollyPastTheEndIsKnownWithoutOpeningTheFile) {
+  // The file is not there: any opening would fail and leave the sample unread.
+  core::File file(dir_ / "not-there");
+  file.set_stat(10, 0);
+  EXPECT_EQ(file.sha256partial(), core::empty_digest());
+  // Past the sample's offset, the file is read.
+  core::File longer(dir_ / "not-there");
+  longer.set_stat(20000, 0);
+  EXPECT_EQ(longer.sha256partial(), std::nullopt);
+}
+
+// A file as the walk saw it: its status taken when it was collected.
+FilePtr collected(const tscommon::Path& path) {
+  return core::get_file(path, {core::file_class()});
+}
+
+TEST_F(ContentsMatcherTest, AFileThatChangedSinceItWasCollectedIsLeftOutWithAWarning) {
+  std::vector<FilePtr> files;
+  for (const char* name : {"a", "b", "c", "d"})
+    files.push_back(collected(dir_.create_file(name, "same bytes", /*mtime=*/1000)));
+  // Rewritten after collection: with the same bytes at a later time, and cut short.
+  dir_.create_file("c", "same bytes", /*mtime=*/2000);
+  ASSERT_EQ(::truncate((dir_ / "d").str().c_str(), 3), 0);
+  testing_support::LogCapture log;
+  EXPECT_EQ(describe(core::getmatches_by_contents(files)), "a-b");
+  EXPECT_TRUE(log.has("changed while it was compared"));
+
+  // Unchanged files still match.
+  std::vector<FilePtr> again;
+  for (const char* name : {"c", "d"})
+    again.push_back(collected(dir_.create_file(name, "same bytes", /*mtime=*/3000)));
+  EXPECT_EQ(describe(core::getmatches_by_contents(again)), "c-d");
+}
+
+TEST_F(ContentsMatcherTest, CancellingStopsALongReadBetweenChunks) {
+  if (read_count().rchar < 0)
+    GTEST_SKIP() << "no per-process read count on this system";
+  // Two sparse files of equal size and equal samples: their whole contents must be read, and that
+  // takes many seconds unless cancellation stops the reads.
+  constexpr std::int64_t size = std::int64_t{32} << 30;
+  std::vector<FilePtr> files;
+  for (const char* name : {"big1", "big2"}) {
+    tscommon::Path path = dir_.create_file(name);
+    ASSERT_EQ(::truncate(path.str().c_str(), size), 0);
+    files.push_back(collected(path));
+  }
+  const ReadCount start = read_count();
+  // Cancels once the reads are well under way.
+  tscommon::Job job(1, [&](int, std::string_view) {
+    return read_count().rchar - start.rchar < (std::int64_t{64} << 20);
+  });
+  const auto bytes = bytes_read_by(
+      [&] { EXPECT_THROW(core::getmatches_by_contents(files, job), tscommon::JobCancelled); });
+  EXPECT_LT(bytes, size / 2);
 }
 
 } // namespace

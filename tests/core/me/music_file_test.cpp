@@ -79,13 +79,13 @@ TEST(MusicFile, SameAudioWithOtherTagsHasTheSameSampleDigestOnly) {
     const std::string ext = std::string(".") + format;
     const auto original = music_file(fixture("tone440" + ext));
     const auto retagged = music_file(fixture("tone440_retagged" + ext));
-    ASSERT_TRUE(original->md5partial());
-    EXPECT_EQ(original->md5partial(), retagged->md5partial());
-    ASSERT_TRUE(original->md5());
-    EXPECT_NE(original->md5(), retagged->md5());
+    ASSERT_TRUE(original->sha256partial());
+    EXPECT_EQ(original->sha256partial(), retagged->sha256partial());
+    ASSERT_TRUE(original->sha256());
+    EXPECT_NE(original->sha256(), retagged->sha256());
   }
-  EXPECT_NE(music_file(fixture("tone440.mp3"))->md5partial(),
-            music_file(fixture("tone880.mp3"))->md5partial());
+  EXPECT_NE(music_file(fixture("tone440.mp3"))->sha256partial(),
+            music_file(fixture("tone880.mp3"))->sha256partial());
 }
 
 std::string synchsafe(std::uint32_t n) {
@@ -153,7 +153,7 @@ TEST(MusicFile, BadInputKeepsDefaultsWithOneWarning) {
     for (int pass = 0; pass < 2; ++pass) {
       for (const std::string& field : core::me::METADATA_TO_READ)
         file->info_value(field);
-      file->md5partial();
+      file->sha256partial();
     }
     EXPECT_EQ(log.warnings().size(), c.readable ? 0u : 1u);
     for (const std::string& text :
@@ -166,9 +166,9 @@ TEST(MusicFile, BadInputKeepsDefaultsWithOneWarning) {
       EXPECT_EQ(file->track(), 0);
     }
     if (!c.bytes.empty()) {
-      ASSERT_TRUE(file->md5partial());
-      EXPECT_EQ(file->md5partial(), copy->md5partial());
-      EXPECT_EQ(file->md5(), copy->md5());
+      ASSERT_TRUE(file->sha256partial());
+      EXPECT_EQ(file->sha256partial(), copy->sha256partial());
+      EXPECT_EQ(file->sha256(), copy->sha256());
     }
   }
 }

@@ -352,8 +352,10 @@ TEST_F(ScannerTest, DiscardedFilesAreCountedForWordScansOnly) {
     ScanType type;
     size_t discarded;
   } cases[] = {
-      {ScanType::Filename, 1}, {ScanType::Fields, 1},   {ScanType::FieldsNoOrder, 1},
-      {ScanType::Tag, 1},      {ScanType::Contents, 0}, {ScanType::Folders, 0},
+      {ScanType::Filename, 1},
+      {ScanType::Fields, 1},
+      {ScanType::FieldsNoOrder, 1},
+      {ScanType::Tag, 1},
   };
   for (const auto& row : cases) {
     FixedMatchesScanner scanner;

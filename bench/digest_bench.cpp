@@ -1,5 +1,5 @@
-// Full-contents digest throughput of File::md5 on one file, for comparison with md5sum.
-// Usage: md5_bench FILE [RUNS]. Prints the digest, then the best throughput of RUNS runs in MB/s
+// Full-contents digest throughput of File::sha256 on one file, for comparison with sha256sum.
+// Usage: digest_bench FILE [RUNS]. Prints the digest, then the best throughput of RUNS runs in MB/s
 // by wall-clock time and by process CPU time (the fair figure on a machine shared with others).
 #include "core/files/file.h"
 
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     core::File file(path);
     auto start = std::chrono::steady_clock::now();
     double cpu_start = cpu_seconds();
-    digest = file.md5();
+    digest = file.sha256();
     double cpu = cpu_seconds() - cpu_start;
     std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     if (!digest) {

@@ -1,0 +1,246 @@
+#include "core/files/digest_cache.h"
+
+#include <cstdio>
+#include <cstring>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+#include "tscommon/log.h"
+
+namespace core {
+namespace {
+
+namespace log = tscommon::log;
+
+// Long enough for another scan's short write to end, short enough that a cache held open by a
+// scan that runs on does not hold this one up.
+constexpr int BUSY_TIMEOUT_MS = 2000;
+
+constexpr const char* SCHEMA =
+    "CREATE TABLE IF NOT EXISTS digests ("
+    "device INTEGER NOT NULL, inode INTEGER NOT NULL, kind TEXT NOT NULL,"
+    " size INTEGER NOT NULL, mtime_ns INTEGER NOT NULL,"
+    " ctime_ns INTEGER NOT NULL, path TEXT NOT NULL,"
+    " sample BLOB, whole BLOB,"
+    " PRIMARY KEY (device, inode, kind)) WITHOUT ROWID";
+
+// Why a cache file cannot serve, told apart by what to do about it.
+struct CacheError {
+  int code;
+  std::string message;
+  bool damaged() const {
+    const int primary = code & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+  }
+};
+
+void check(sqlite3* db, int rc) {
+  if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
+    throw CacheError{sqlite3_extended_errcode(db), sqlite3_errmsg(db)};
+}
+
+void exec(sqlite3* db, const char* sql) {
+  check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
+}
+
+sqlite3_stmt* prepare(sqlite3* db, const char* sql) {
+  sqlite3_stmt* stmt = nullptr;
+  check(db, sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr));
+  return stmt;
+}
+
+std::int64_t as_int(auto value) {
+  return static_cast<std::int64_t>(value);
+}
+
+void bind_key(sqlite3_stmt* stmt, const FileStamp& stamp, std::string_view kind) {
+  sqlite3_bind_int64(stmt, 1, as_int(stamp.device));
+  sqlite3_bind_int64(stmt, 2, as_int(stamp.inode));
+  sqlite3_bind_text(stmt, 3, kind.data(), static_cast<int>(kind.size()), SQLITE_TRANSIENT);
+}
+
+void bind_digest(sqlite3_stmt* stmt, int index, const std::optional<Digest>& digest) {
+  if (digest)
+    sqlite3_bind_blob(stmt, index, digest->data(), static_cast<int>(digest->size()),
+                      SQLITE_TRANSIENT);
+  else
+    sqlite3_bind_null(stmt, index);
+}
+
+std::optional<Digest> column_digest(sqlite3_stmt* stmt, int column) {
+  Digest digest;
+  if (sqlite3_column_type(stmt, column) != SQLITE_BLOB ||
+      sqlite3_column_bytes(stmt, column) != static_cast<int>(digest.size()))
+    return std::nullopt;
+  std::memcpy(digest.data(), sqlite3_column_blob(stmt, column), digest.size());
+  return digest;
+}
+
+} // namespace
+
+std::unique_ptr<DigestCache> DigestCache::open(const tscommon::Path& path) {
+  const std::string file = path.str();
+  try {
+    path.parent().makedirs();
+  } catch (const std::exception&) {
+    // Opening says why the cache cannot be made.
+  }
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  std::unique_ptr<DigestCache> cache;
+  try {
+    if (rc != SQLITE_OK)
+      throw CacheError{db ? sqlite3_extended_errcode(db) : rc, db ? sqlite3_errmsg(db) : ""};
+    sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
+    cache.reset(new DigestCache(db));
+    exec(db, SCHEMA);
+    cache->purge();
+    return cache;
+  } catch (const CacheError& error) {
+    if (cache)
+      cache.reset();
+    else if (db)
+      sqlite3_close(db);
+    if (error.damaged()) {
+      const std::string aside = file + ".damaged";
+      log::warning("The digest cache '%s' is damaged (%s); set aside as '%s'", file.c_str(),
+                   error.message.c_str(), aside.c_str());
+      std::rename(file.c_str(), aside.c_str());
+    } else {
+      log::warning("The digest cache '%s' cannot be used (%s); scanning without it", file.c_str(),
+                   error.message.c_str());
+    }
+    return nullptr;
+  }
+}
+
+DigestCache::DigestCache(sqlite3* db) : db_(db) {}
+
+DigestCache::~DigestCache() {
+  commit();
+  sqlite3_finalize(get_);
+  sqlite3_finalize(put_);
+  sqlite3_close(db_);
+}
+
+void DigestCache::purge() {
+  struct Gone {
+    std::int64_t device;
+    std::int64_t inode;
+  };
+  std::vector<Gone> gone;
+  exec(db_, "BEGIN IMMEDIATE");
+  try {
+    sqlite3_stmt* all = prepare(db_, "SELECT device, inode, path FROM digests");
+    int rc;
+    while ((rc = sqlite3_step(all)) == SQLITE_ROW) {
+      const std::int64_t device = sqlite3_column_int64(all, 0);
+      const std::int64_t inode = sqlite3_column_int64(all, 1);
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(all, 2));
+      std::optional<EntryStat> now;
+      if (text)
+        now = entry_stat(tscommon::Path(std::string(text)));
+      if (!now || as_int(now->device) != device || as_int(now->inode) != inode)
+        gone.push_back({device, inode});
+    }
+    sqlite3_finalize(all);
+    check(db_, rc);
+    sqlite3_stmt* remove = prepare(db_, "DELETE FROM digests WHERE device = ? AND inode = ?");
+    for (const Gone& entry : gone) {
+      sqlite3_bind_int64(remove, 1, entry.device);
+      sqlite3_bind_int64(remove, 2, entry.inode);
+      rc = sqlite3_step(remove);
+      sqlite3_reset(remove);
+      if (rc != SQLITE_DONE) {
+        sqlite3_finalize(remove);
+        check(db_, rc);
+      }
+    }
+    sqlite3_finalize(remove);
+    exec(db_, "COMMIT");
+  } catch (const CacheError&) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+  if (!gone.empty())
+    log::info("Digest cache: %zu entries of files that are gone purged", gone.size());
+}
+
+DigestCache::Digests DigestCache::get(const FileStamp& stamp, std::string_view kind) {
+  if (!usable())
+    return {};
+  try {
+    if (!get_)
+      get_ = prepare(db_, "SELECT size, mtime_ns, ctime_ns, sample, whole FROM digests"
+                          " WHERE device = ? AND inode = ? AND kind = ?");
+    bind_key(get_, stamp, kind);
+    Digests found;
+    const int rc = sqlite3_step(get_);
+    if (rc == SQLITE_ROW && sqlite3_column_int64(get_, 0) == stamp.size &&
+        sqlite3_column_int64(get_, 1) == stamp.mtime_ns &&
+        sqlite3_column_int64(get_, 2) == stamp.ctime_ns) {
+      found.sample = column_digest(get_, 3);
+      found.whole = column_digest(get_, 4);
+    }
+    sqlite3_reset(get_);
+    check(db_, rc);
+    return found;
+  } catch (const CacheError& error) {
+    fail(error.message.c_str());
+    return {};
+  }
+}
+
+void DigestCache::put(const FileStamp& stamp, std::string_view kind, const tscommon::Path& path,
+                      const Digests& digests) {
+  if (!usable() || (!digests.sample && !digests.whole))
+    return;
+  try {
+    if (!in_transaction_) {
+      exec(db_, "BEGIN IMMEDIATE");
+      in_transaction_ = true;
+    }
+    if (!put_)
+      put_ = prepare(db_, "INSERT OR REPLACE INTO digests (device, inode, kind, size, mtime_ns,"
+                          " ctime_ns, path, sample, whole) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    bind_key(put_, stamp, kind);
+    sqlite3_bind_int64(put_, 4, stamp.size);
+    sqlite3_bind_int64(put_, 5, stamp.mtime_ns);
+    sqlite3_bind_int64(put_, 6, stamp.ctime_ns);
+    const std::string text = path.str();
+    sqlite3_bind_text(put_, 7, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    bind_digest(put_, 8, digests.sample);
+    bind_digest(put_, 9, digests.whole);
+    const int rc = sqlite3_step(put_);
+    sqlite3_reset(put_);
+    check(db_, rc);
+  } catch (const CacheError& error) {
+    fail(error.message.c_str());
+  }
+}
+
+void DigestCache::commit() {
+  if (!usable() || !in_transaction_)
+    return;
+  in_transaction_ = false;
+  try {
+    exec(db_, "COMMIT");
+  } catch (const CacheError& error) {
+    fail(error.message.c_str());
+  }
+}
+
+void DigestCache::fail(const char* what) {
+  log::warning("The digest cache failed (%s); scanning on without it", what);
+  if (in_transaction_)
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  in_transaction_ = false;
+  sqlite3_finalize(get_);
+  sqlite3_finalize(put_);
+  get_ = put_ = nullptr;
+  sqlite3_close(db_);
+  db_ = nullptr;
+}
+
+} // namespace core

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "core/files/digest.h"
+#include "core/files/folder_listing.h"
+#include "tscommon/path.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace core {
+
+// Digests of files read by earlier scans, so that a rescan of unchanged files reads nothing but
+// their status. An entry answers only for the file it was stored for: same device and inode, same
+// size, same modification and change times to the nanosecond, and the same kind of file (a music
+// file's sample is its audio data, not the plain file's). Used by one thread at a time.
+class DigestCache {
+public:
+  // Opens or creates the cache file and purges the entries of files that are gone (their path
+  // no longer names that device and inode), in one transaction. Null, after a warning, when the
+  // file cannot serve: a damaged file or one that is not a database is set aside (renamed with
+  // ".damaged" appended) so that the next scan starts a fresh one; a locked one is left alone.
+  static std::unique_ptr<DigestCache> open(const tscommon::Path& path);
+  ~DigestCache();
+  DigestCache(const DigestCache&) = delete;
+  DigestCache& operator=(const DigestCache&) = delete;
+
+  struct Digests {
+    std::optional<Digest> sample;
+    std::optional<Digest> whole;
+  };
+  // What is known of the file with this stamp; empty digests when nothing is.
+  Digests get(const FileStamp& stamp, std::string_view kind);
+  // Records the digests known of a file (either may be absent), replacing older ones of its
+  // inode. Kept in an open transaction until commit().
+  void put(const FileStamp& stamp, std::string_view kind, const tscommon::Path& path,
+           const Digests& digests);
+  // Writes what put() recorded. A failure is logged; the cache is then left unused.
+  void commit();
+
+private:
+  explicit DigestCache(sqlite3* db);
+  void purge();
+  bool usable() const { return db_ != nullptr; }
+  void fail(const char* what);
+
+  sqlite3* db_;
+  sqlite3_stmt* get_ = nullptr;
+  sqlite3_stmt* put_ = nullptr;
+  bool in_transaction_ = false;
+};
+
+} // namespace core
