@@ -241,8 +241,10 @@ void Fennikin::start_scanning() {
     outcome->groups = collect_and_scan(*scanner, *outcome->walk, inputs, j);
     outcome->discarded = scanner->discarded_file_count();
   });
-  if (started)
+  if (started) {
     outcome_ = std::move(outcome);
+    last_scan_type_ = scanner->scan_type;
+  }
 }
 
 void Fennikin::load_from(const Path& path) {
@@ -309,15 +311,18 @@ void Fennikin::_job_completed(const std::string& jobid) {
   case JobType::Load:
     apply_loaded_results(results_, std::move(outcome->loaded));
     discarded_file_count_ = 0;
+    last_scan_type_.reset();
     _recreate_result_table();
     _results_changed();
     view_.show_results_window();
     return;
   case JobType::Move:
   case JobType::Delete:
+    _apply_marked_outcome(type);
     _results_changed();
     break;
   case JobType::Copy:
+    _apply_marked_outcome(type);
     break;
   }
   if (!results_.problems().empty()) {
@@ -342,6 +347,7 @@ void Fennikin::_job_completed(const std::string& jobid) {
 
 bool Fennikin::_job_error(const std::string& jobid, const std::exception_ptr& error) {
   outcome_.reset();
+  marked_outcome_.reset();
   if (job_type(jobid) != JobType::Load)
     std::rethrow_exception(error);
   try {
