@@ -6,6 +6,7 @@
 #include <iostream>
 #include <unistd.h>
 
+#include "cli/act.h"
 #include "cli/options.h"
 #include "cli/progress_line.h"
 #include "cli/report.h"
@@ -64,6 +65,10 @@ int scan_and_report(const Options& options) {
   core::FolderWalk walk(setup->directories);
   auto groups = core::collect_and_scan(*setup->scanner, walk, setup->inputs, job);
   progress.clear();
+  if (options.act) {
+    ActRequest request{*options.act, options.dry_run, options.yes, setup->scanner->scan_type};
+    return act_on_groups(request, groups, stdout, stderr);
+  }
   std::string report = format_report(options, groups, setup->scanner->discarded_file_count());
   if (options.output) {
     tscommon::write_file_atomically(tscommon::Path(*options.output), report);

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "cli/act.h"
 #include "core/scan/scanner.h"
 #include "tscommon/util.h"
 
@@ -42,10 +43,16 @@ Options:
                                   that the desktop application opens, nothing marked
   --output FILE                   where to write (default: standard output)
   --quiet                         no progress on standard error
+  --act trash|delete|hardlink|symlink|clone
+                                  after the scan, act on every duplicate (never a reference):
+                                  links replace files of equal bytes only; clone shares blocks
+                                  where the file system can
+  --dry-run                       with --act: print what would be done, change nothing
+  --yes                           with --act: proceed without asking (needed off a terminal)
   --help                          show this help
   --version                       show the version
 
-Exit status: 0 done, 1 run-time error, 2 usage error, 130 cancelled.
+Exit status: 0 done, 1 run-time error or a file --act failed on, 2 usage error, 130 cancelled.
 )";
 
 namespace {
@@ -97,6 +104,8 @@ Options parse_options(const std::vector<std::string>& args) {
       {"--no-default-excludes", [&] { o.default_excludes = false; }},
       {"--no-digest-cache", [&] { o.use_digest_cache = false; }},
       {"--quiet", [&] { o.quiet = true; }},
+      {"--dry-run", [&] { o.dry_run = true; }},
+      {"--yes", [&] { o.yes = true; }},
       {"--help", [&] { o.help = true; }},
       {"--version", [&] { o.version = true; }},
   };
@@ -147,6 +156,13 @@ Options parse_options(const std::vector<std::string>& args) {
                                           {"fennikin", OutputFormat::Fennikin}});
        }},
       {"--output", [&](const std::string& v) { o.output = v; }},
+      {"--act",
+       [&](const std::string& v) {
+         if (!is_act_action(v))
+           throw UsageError("--act: unknown value '" + v +
+                            "' (choose from clone, delete, hardlink, symlink, trash)");
+         o.act = v;
+       }},
   };
 
   bool only_folders = false;

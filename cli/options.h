@@ -42,6 +42,10 @@ struct Options {
   OutputFormat format = OutputFormat::Text;
   std::optional<std::string> output;
   bool quiet = false;
+  // --act: what to do to every duplicate found, after the scan.
+  std::optional<std::string> act;
+  bool dry_run = false;
+  bool yes = false;
   bool help = false;
   bool version = false;
 };

@@ -26,6 +26,8 @@ public:
   bool is_absent() const { return value_.index() == 0; }
   // The text, when the value is one; null otherwise.
   const std::string* text() const { return std::get_if<std::string>(&value_); }
+  // The path, when the value is one; null otherwise.
+  const Path* path() const { return std::get_if<Path>(&value_); }
   // This number minus `other`, whole when both are; absent unless both are numbers.
   SortValue minus(const SortValue& other) const;
 

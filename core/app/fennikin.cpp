@@ -258,8 +258,10 @@ void Fennikin::start_scanning() {
     outcome->groups = collect_and_scan(*scanner, *outcome->walk, inputs, j);
     outcome->discarded = scanner->discarded_file_count();
   });
-  if (started)
+  if (started) {
     outcome_ = std::move(outcome);
+    last_scan_type_ = scanner->scan_type;
+  }
 }
 
 void Fennikin::load_from(const Path& path) {
@@ -326,15 +328,18 @@ void Fennikin::_job_completed(const std::string& jobid) {
   case JobType::Load:
     apply_loaded_results(results_, std::move(outcome->loaded));
     discarded_file_count_ = 0;
+    last_scan_type_.reset();
     _recreate_result_table();
     _results_changed();
     view_.show_results_window();
     return;
   case JobType::Move:
   case JobType::Delete:
+    _apply_marked_outcome(type);
     _results_changed();
     break;
   case JobType::Copy:
+    _apply_marked_outcome(type);
     break;
   }
   if (!results_.problems().empty()) {
@@ -360,6 +365,7 @@ void Fennikin::_job_completed(const std::string& jobid) {
 
 bool Fennikin::_job_error(const std::string& jobid, const std::exception_ptr& error) {
   outcome_.reset();
+  marked_outcome_.reset();
   if (job_type(jobid) != JobType::Load)
     std::rethrow_exception(error);
   try {
@@ -472,20 +478,6 @@ void Fennikin::toggle_selected_mark_state() {
       results_.mark(file);
   }
   notify(AppMessage::marking_changed);
-}
-
-bool Fennikin::rename_selected(const std::string& newname) {
-  if (selected_dupes_.empty()) {
-    tscommon::log::warning("Fennikin Warning: %s", "no file is selected");
-    return false;
-  }
-  try {
-    selected_dupes_.front()->rename(newname);
-    return true;
-  } catch (const FSError& e) {
-    tscommon::log::warning("Fennikin Warning: %s", e.what());
-    return false;
-  }
 }
 
 std::vector<FilePtr> Fennikin::without_ref(const std::vector<FilePtr>& files) const {

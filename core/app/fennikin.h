@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/app/app_mode.h"
@@ -15,7 +17,11 @@
 #include "core/app/scanner_options.h"
 #include "core/files/file.h"
 #include "core/grouping/group.h"
+#include "core/gui/deletion_options.h"
+#include "core/results/export.h"
+#include "core/results/prioritize.h"
 #include "core/results/results.h"
+#include "core/scan/scan_type.h"
 #include "core/selection/directories.h"
 #include "core/selection/exclude_list.h"
 #include "core/selection/ignore_list.h"
@@ -101,9 +107,6 @@ public:
   void mark_invert();
   void mark_dupe(const FilePtr& file, bool marked);
   void toggle_selected_mark_state();
-  // Renames the first selected file within its folder; false, with a logged warning, when nothing
-  // is selected or the rename fails.
-  bool rename_selected(const std::string& newname);
   // The files that are not the reference of their group.
   std::vector<FilePtr> without_ref(const std::vector<FilePtr>& files) const;
 
@@ -115,6 +118,50 @@ public:
 
   // The current mode's choices.
   virtual ModeProfile mode() const { return mode_profile(app_mode_); }
+
+  // Acting on the results (fennikin_actions.cpp).
+  static constexpr std::string_view MSG_NO_SELECTED_DUPES =
+      "There are no selected duplicates. Nothing has been done.";
+  static constexpr std::string_view MSG_NO_MARKED_DUPES =
+      "There are no marked duplicates. Nothing has been done.";
+  static constexpr std::string_view MSG_MANY_FILES_TO_OPEN =
+      "You're about to open many files at once. Depending on what those files are opened with, "
+      "doing so can create quite a mess. Continue?";
+  gui::DeletionOptions& deletion_options() { return deletion_options_; }
+  // Whether the result table shows the duplicates alone; the table keeps it current.
+  bool power_marker = false;
+  // A column of the exports: its name and its title.
+  struct ExportColumn {
+    std::string name;
+    std::string title;
+  };
+  // The result table's visible columns in display order, without the mark column; until the
+  // table gives them, every column of the mode but the mark column, titled by its name.
+  void set_export_columns(std::vector<ExportColumn> columns) {
+    export_columns_ = std::move(columns);
+  }
+
+  void delete_marked();
+  void copy_or_move_marked(bool copy);
+  // The per-file step of the copy and move jobs; answers the new path.
+  tscommon::Path copy_or_move(const FilePtr& file, bool copy, const std::string& destination,
+                              DestType dest_type);
+  void clean_empty_dirs(const tscommon::Path& folder);
+  void remove_selected();
+  void remove_marked();
+  void remove_duplicates(const std::vector<FilePtr>& files);
+  void add_selected_to_ignore_list();
+  void make_selected_reference();
+  bool rename_selected(const std::string& newname);
+  void open_selected();
+  void reveal_selected();
+  void invoke_custom_command();
+  // The categories the re-prioritize dialog offers in the current mode.
+  std::vector<CategoryFactory> _prioritization_categories() const;
+  void reprioritize_groups(const KeyFunc& key);
+  void export_to_xhtml();
+  void export_to_csv();
+  std::pair<std::vector<std::string>, std::vector<ExportRow>> _get_export_data();
 
   // For the GUI models.
   void _select_dupes(std::vector<FilePtr> files);
@@ -159,6 +206,17 @@ private:
   std::unique_ptr<gui::IgnoreListDialog> ignore_list_dialog_;
   std::unique_ptr<gui::ExcludeListDialogCore> exclude_list_dialog_;
   std::unique_ptr<gui::ProblemDialog> problem_dialog_;
+  // What the running copy, move or delete job did, applied to the results when it completes.
+  struct MarkedOutcome;
+  std::shared_ptr<MarkedOutcome> marked_outcome_;
+  void _apply_marked_outcome(JobType type);
+  // Starts a copy, move or delete job over the marked duplicates, `step` acting on each one
+  // with its group's reference.
+  void _start_marked_job(JobType type, std::function<void(File&, const File&)> step);
+  // The scan type of the last scan; absent after a load.
+  std::optional<ScanType> last_scan_type_;
+  gui::DeletionOptions deletion_options_;
+  std::vector<ExportColumn> export_columns_;
   // Last, so that it is destroyed first: a running job is cancelled and waited for while
   // everything it was handed still exists.
   tscommon::gui::ProgressWindow progress_window_;

@@ -91,6 +91,10 @@ public:
   // Makes `file` the reference of its group; false, with nothing changed, when the group refuses
   // (its reference lies in a Reference folder) or the file is in no group.
   bool make_ref(const FilePtr& file);
+  // Re-orders each visible group by `key` (Reference-folder files first, stable), the new
+  // references losing their marks and the totals following as for make_ref; answers how many
+  // groups changed order (defined in prioritize_groups.cpp).
+  std::size_t reprioritize(const KeyFunc& key);
   // Removes the duplicates from their groups; a group left with one file, or with Reference-folder
   // files alone, goes. References and files in no group are skipped.
   void remove_duplicates(const std::vector<FilePtr>& files);
