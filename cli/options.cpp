@@ -33,12 +33,15 @@ Options:
   --exclude DIR                   DIR, inside a root, gets the Excluded state (repeatable)
   --exclude-regex RE              add and enable an exclusion expression (repeatable)
   --no-default-excludes           start from an empty exclusion list
+  --hidden                        scan hidden files and folders too (names beginning with a dot)
   --ignore-list FILE              pairs to leave out, in the ignore_list.xml format
   --picture-cache FILE            the picture cache
   --format text|json|csv|fennikin output format (default: text); fennikin writes a results file
                                   that the desktop application opens, nothing marked
   --output FILE                   where to write (default: standard output)
   --quiet                         no progress on standard error
+  --verbose                       list on standard error the folders left out and what could not
+                                  be read
   --help                          show this help
   --version                       show the version
 
@@ -92,7 +95,9 @@ Options parse_options(const std::vector<std::string>& args) {
       {"--match-scaled", [&] { o.match_scaled = true; }},
       {"--ignore-hardlinks", [&] { o.ignore_hardlinks = true; }},
       {"--no-default-excludes", [&] { o.default_excludes = false; }},
+      {"--hidden", [&] { o.hidden = true; }},
       {"--quiet", [&] { o.quiet = true; }},
+      {"--verbose", [&] { o.verbose = true; }},
       {"--help", [&] { o.help = true; }},
       {"--version", [&] { o.version = true; }},
   };

@@ -34,11 +34,13 @@ struct Options {
   std::vector<std::string> excludes;
   std::vector<std::string> exclude_regexes;
   bool default_excludes = true;
+  bool hidden = false;
   std::optional<std::string> ignore_list;
   std::optional<std::string> picture_cache;
   OutputFormat format = OutputFormat::Text;
   std::optional<std::string> output;
   bool quiet = false;
+  bool verbose = false;
   bool help = false;
   bool version = false;
 };

@@ -300,6 +300,7 @@ void Fennikin::_job_completed(const std::string& jobid) {
     results_.set_groups(std::move(outcome->groups));
     discarded_file_count_ = outcome->discarded;
     directories_.store_found_states(outcome->walk->found_states());
+    last_walk_report_ = outcome->walk->report();
     _results_changed();
     if (results_.groups().empty())
       show("No duplicates found.");

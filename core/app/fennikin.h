@@ -47,6 +47,8 @@ public:
   AppMode app_mode() const { return app_mode_; }
   void set_app_mode(AppMode mode) { app_mode_ = mode; }
   std::size_t discarded_file_count() const { return discarded_file_count_; }
+  // What the walk of the last completed scan left out or could not read.
+  const WalkReport& last_walk_report() const { return last_walk_report_; }
   ExcludeList& exclude_list() { return exclude_list_; }
   Directories& directories() { return directories_; }
   Results& results() { return results_; }
@@ -123,6 +125,7 @@ private:
   tscommon::Path appdata_;
   AppMode app_mode_ = AppMode::Standard;
   std::size_t discarded_file_count_ = 0;
+  WalkReport last_walk_report_;
   ExcludeList exclude_list_;
   Directories directories_;
   Results results_;

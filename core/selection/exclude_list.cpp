@@ -20,9 +20,11 @@ bool is_default(const std::string& regex) {
          DEFAULT_EXCLUDE_REGEXES.end();
 }
 
+// The empty expression matches at the start of every name: it would exclude everything.
 bool is_forbidden(const std::string& regex) {
-  return std::find(FORBIDDEN_EXCLUDE_REGEXES.begin(), FORBIDDEN_EXCLUDE_REGEXES.end(), regex) !=
-         FORBIDDEN_EXCLUDE_REGEXES.end();
+  return regex.empty() ||
+         std::find(FORBIDDEN_EXCLUDE_REGEXES.begin(), FORBIDDEN_EXCLUDE_REGEXES.end(), regex) !=
+             FORBIDDEN_EXCLUDE_REGEXES.end();
 }
 
 // One anchored pattern standing for all of `entries`. Each expression is wrapped in its own group

@@ -49,7 +49,7 @@ inline constexpr std::array<std::string_view, 6> DEFAULT_EXCLUDE_REGEXES = {
     R"(^\.Trash\-.*)", R"(^\$Recycle\.Bin$)", R"(^\..*)",
 };
 
-// Expressions that would exclude all or nearly all files; add refuses them.
+// Expressions that would exclude all or nearly all files; add refuses them, and the empty one.
 inline constexpr std::array<std::string_view, 5> FORBIDDEN_EXCLUDE_REGEXES = {
     R"(.*)", R"(\/.*)", R"(.*\/.*)", R"(.*\\\\.*)", R"(.*\..*)",
 };
