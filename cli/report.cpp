@@ -78,17 +78,20 @@ std::string format_csv(const std::vector<core::GroupPtr>& groups) {
 std::string walk_summary(const core::WalkReport& report) {
   using Reason = core::WalkReport::Reason;
   std::string summary;
-  if (!report.left_out.empty()) {
-    summary = tscommon::fill_format(tscommon::tr("%d folders left out (%d hidden, %d excluded)"),
-                                    {std::to_string(report.left_out.size()),
-                                     std::to_string(report.left_out_count(Reason::hidden)),
-                                     std::to_string(report.left_out_count(Reason::excluded))});
+  if (const std::size_t count = report.left_out.size(); count > 0) {
+    summary = tscommon::fill_format(
+        tscommon::tr(count == 1 ? "%d folder left out (%d hidden, %d excluded)"
+                                : "%d folders left out (%d hidden, %d excluded)"),
+        {std::to_string(count), std::to_string(report.left_out_count(Reason::hidden)),
+         std::to_string(report.left_out_count(Reason::excluded))});
   }
-  if (!report.unreadable.empty()) {
+  if (const std::size_t count = report.unreadable.size(); count > 0) {
     if (!summary.empty())
       summary += "; ";
-    summary += tscommon::fill_format(tscommon::tr("%d files or folders could not be read"),
-                                     {std::to_string(report.unreadable.size())});
+    summary +=
+        tscommon::fill_format(tscommon::tr(count == 1 ? "%d file or folder could not be read"
+                                                      : "%d files or folders could not be read"),
+                              {std::to_string(count)});
   }
   return summary;
 }

@@ -36,6 +36,11 @@ struct ExcludePatterns {
   RegexList files;
   // Enabled expressions with a path separator, for full paths.
   RegexList paths;
+  // The same expressions one by one. In union mode the lists above hold one combined pattern;
+  // when it hits the matching limits on a text, these tell which expression did, and decide.
+  RegexList folders_each;
+  RegexList files_each;
+  RegexList paths_each;
 };
 
 class ForbiddenExpressionError : public std::invalid_argument {

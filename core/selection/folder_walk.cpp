@@ -38,23 +38,36 @@ FolderWalk::FolderWalk(Directories& directories)
     patterns_ = list->patterns();
 }
 
-bool FolderWalk::any_matches(const RegexList& patterns, std::string_view text) {
+void FolderWalk::note_limit_hit(const tscommon::Regex& pattern) {
+  if (std::find(report_.limit_hits.begin(), report_.limit_hits.end(), pattern.pattern()) ==
+      report_.limit_hits.end()) {
+    report_.limit_hits.push_back(pattern.pattern());
+    tscommon::log::warning("The exclusion expression \"%s\" hit the matching limits; the names it "
+                           "could not decide are kept",
+                           pattern.pattern().c_str());
+  }
+}
+
+bool FolderWalk::any_matches(const RegexList& patterns, const RegexList& each,
+                             std::string_view text) {
+  using Outcome = tscommon::Regex::Outcome;
   for (const RegexPtr& pattern : patterns) {
-    switch (pattern->test(text)) {
-    case tscommon::Regex::Outcome::match:
+    const Outcome outcome = pattern->test(text);
+    if (outcome == Outcome::match)
       return true;
-    case tscommon::Regex::Outcome::no_match:
-      break;
-    case tscommon::Regex::Outcome::limit_hit:
-      if (std::find(report_.limit_hits.begin(), report_.limit_hits.end(), pattern->pattern()) ==
-          report_.limit_hits.end()) {
-        report_.limit_hits.push_back(pattern->pattern());
-        tscommon::log::warning("The exclusion expression \"%s\" hit the matching limits; the names "
-                               "it could not decide are kept",
-                               pattern->pattern().c_str());
-      }
-      job_->check_if_cancelled();
-      break;
+    if (outcome == Outcome::no_match)
+      continue;
+    job_->check_if_cancelled();
+    if (std::find(each.begin(), each.end(), pattern) != each.end()) {
+      note_limit_hit(*pattern);
+      continue;
+    }
+    for (const RegexPtr& single : each) {
+      const Outcome single_outcome = single->test(text);
+      if (single_outcome == Outcome::match)
+        return true;
+      if (single_outcome == Outcome::limit_hit)
+        note_limit_hit(*single);
     }
   }
   return false;
@@ -82,10 +95,12 @@ DirectoryState FolderWalk::state_below(const Path& folder, DirectoryState parent
   }
   const std::string_view name = folder.name();
   std::optional<WalkReport::Reason> reason;
-  if (patterns_ && any_matches(patterns_->folders, name))
-    reason = WalkReport::Reason::excluded;
-  else if (options_.exclude_hidden && name.starts_with('.'))
-    reason = WalkReport::Reason::hidden;
+  // A dot-folder counts as hidden whichever rule left it out (the default expressions have one
+  // for dot names too).
+  const bool hidden = name.starts_with('.');
+  if ((patterns_ && any_matches(patterns_->folders, patterns_->folders_each, name)) ||
+      (options_.exclude_hidden && hidden))
+    reason = hidden ? WalkReport::Reason::hidden : WalkReport::Reason::excluded;
   if (!reason)
     return parent_state;
   // Kept for the walk's own use, and for the owner to store: it is then saved and survives
@@ -228,7 +243,7 @@ private:
     const ExcludePatterns* patterns = walk_.patterns_.get();
     if (!patterns)
       return false;
-    if (walk_.any_matches(patterns->files, name))
+    if (walk_.any_matches(patterns->files, patterns->files_each, name))
       return true;
     if (patterns->paths.empty())
       return false;
@@ -236,7 +251,7 @@ private:
     if (!path_text_.ends_with(tscommon::PATH_SEPARATOR))
       path_text_ += tscommon::PATH_SEPARATOR;
     path_text_ += name;
-    return walk_.any_matches(patterns->paths, path_text_);
+    return walk_.any_matches(patterns->paths, patterns->paths_each, path_text_);
   }
 
   FolderWalk& walk_;

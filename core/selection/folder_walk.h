@@ -110,9 +110,11 @@ private:
   // A root is scanned whatever its name: only a stored state, its own or an ancestor's, counts.
   DirectoryState root_state(const tscommon::Path& root);
   // Whether one of `patterns` matches `text`. An expression that hits the matching limits on it
-  // counts as not matching and is noted once; the job is asked then whether to go on, so that
+  // counts as not matching and is noted once; a combined pattern that hits them gives way to the
+  // expressions it was made of (`each`). The job is asked then whether to go on, so that
   // cancelling never waits for a whole folder of such names.
-  bool any_matches(const RegexList& patterns, std::string_view text);
+  bool any_matches(const RegexList& patterns, const RegexList& each, std::string_view text);
+  void note_limit_hit(const tscommon::Regex& pattern);
   // Notes what the system refused, unless the entry has simply gone (or is no folder any more).
   void note_unreadable(const tscommon::Path& path, int error);
   void note_found(const EntryStat& stat);

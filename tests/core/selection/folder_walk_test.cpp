@@ -279,18 +279,24 @@ TEST_F(FolderWalkTest, NamesWhoseTestHitsTheLimitsAreKeptAndTheExpressionReporte
   dir.create_file("f/x" + trap);
   dir.create_file("f/" + trap + "c");
   dir.create_file("f/aaaa");
-  core::ExcludeDict list;
-  list.add("(a+)+$");
-  list.mark("(a+)+$");
-  Directories d(&list);
-  d.add_path(dir.path());
   const auto stat = core::entry_stat(dir / ("f/" + trap));
   ASSERT_TRUE(stat);
-  d.walk_options().watched = core::FileIdentity{stat->device, stat->inode};
-  FolderWalk walk(d);
-  EXPECT_EQ(files(walk), (std::vector<std::string>{"f/" + trap, "f/" + trap + "c", "f/x" + trap}));
-  EXPECT_EQ(walk.report().limit_hits, std::vector<std::string>{"(a+)+$"});
-  EXPECT_TRUE(walk.report().watched_found);
+  // Combined into one pattern or tested one by one, the expression that hit the limits is named.
+  for (bool union_regex : {false, true}) {
+    core::ExcludeList list(union_regex);
+    for (const char* regex : {"(a+)+$", "^aaaa$", "^zzz"}) {
+      list.add(regex);
+      list.mark(regex);
+    }
+    Directories d(&list);
+    d.add_path(dir.path());
+    d.walk_options().watched = core::FileIdentity{stat->device, stat->inode};
+    FolderWalk walk(d);
+    EXPECT_EQ(files(walk), (std::vector<std::string>{"f/" + trap, "f/" + trap + "c", "f/x" + trap}))
+        << union_regex;
+    EXPECT_EQ(walk.report().limit_hits, std::vector<std::string>{"(a+)+$"}) << union_regex;
+    EXPECT_TRUE(walk.report().watched_found);
+  }
 }
 
 } // namespace
