@@ -105,6 +105,14 @@ void run_scan(core::Fennikin& app, bool show_progress) {
     throw tscommon::JobCancelled();
 }
 
+// Log lines on standard error, escaped as every name shown there is.
+void log_to_standard_error() {
+  tscommon::log::add_sink([](tscommon::log::Level level, std::string_view message) {
+    std::fprintf(stderr, "%s %s\n", tscommon::log::level_name(level),
+                 terminal_text(message).c_str());
+  });
+}
+
 int scan_and_report(const Options& options) {
   const Output output = options.output ? Output::file(*options.output) : Output::standard_output();
   TerminalView view;
@@ -127,6 +135,7 @@ int scan_and_report(const Options& options) {
 
 int run(const std::vector<std::string>& args) {
   occupy_closed_standard_descriptors();
+  log_to_standard_error();
   try {
     Options options = parse_options(args);
     if (options.help) {

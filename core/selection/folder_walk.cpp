@@ -76,8 +76,9 @@ bool FolderWalk::any_matches(const RegexList& patterns, const RegexList& each,
 void FolderWalk::note_unreadable(const Path& path, int error) {
   if (error == ENOENT || error == ENOTDIR || error == ELOOP)
     return;
-  tscommon::log::warning("Could not read %s: %s", path.str().c_str(),
-                         std::generic_category().message(error).c_str());
+  // Info only: the report carries it to the owner, who tells the user once for all of them.
+  tscommon::log::info("Could not read %s: %s", path.str().c_str(),
+                      std::generic_category().message(error).c_str());
   report_.unreadable.push_back({path, error});
 }
 
