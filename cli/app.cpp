@@ -1,26 +1,36 @@
 #include "cli/app.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <iostream>
 #include <unistd.h>
 
 #include "cli/act.h"
+#include "cli/escape.h"
 #include "cli/options.h"
+#include "cli/output.h"
 #include "cli/progress_line.h"
 #include "cli/report.h"
 #include "cli/scan_setup.h"
+#include "cli/terminal_view.h"
+#include "core/app/fennikin.h"
 #include "core/results/results_file.h"
-#include "tscommon/atomic_file.h"
 #include "tscommon/job.h"
 #include "tscommon/log.h"
+#include "tscommon/translation.h"
+#include "tscommon/util.h"
 
 namespace cli {
 namespace {
 
-// Set by the handler, read by the job's callback. Our worker threads block signals, so the handler
-// runs on the main thread; a lock-free atomic is safe there and visible to any thread that reads.
+// How often the progress window is pulsed: the progress line is redrawn as often.
+constexpr std::timespec PULSE_INTERVAL{0, 100'000'000};
+
+// Set by the handler, read by the loop that pulses the progress window. Our worker threads block
+// signals, so the handler runs on the main thread, and its arrival cuts the loop's sleep short.
 std::atomic<bool> interrupted{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
@@ -28,7 +38,7 @@ void on_interrupt(int) {
   interrupted.store(true, std::memory_order_relaxed);
 }
 
-// The first Ctrl+C cancels through the job; a second one ends the process at once.
+// The first Ctrl+C cancels through the progress window; a second one ends the process at once.
 void install_interrupt_handler() {
   struct sigaction action {};
   action.sa_handler = on_interrupt;
@@ -38,10 +48,10 @@ void install_interrupt_handler() {
 }
 
 std::string format_report(const Options& options, const std::vector<core::GroupPtr>& groups,
-                          std::size_t discarded) {
+                          std::size_t discarded, const core::WalkReport& walk) {
   switch (options.format) {
   case OutputFormat::Text:
-    return format_text(groups, discarded);
+    return format_text(groups, discarded, walk_summary(walk));
   case OutputFormat::Json:
     return format_json(groups, discarded);
   case OutputFormat::Csv:
@@ -52,54 +62,103 @@ std::string format_report(const Options& options, const std::vector<core::GroupP
   return {};
 }
 
-int scan_and_report(const Options& options) {
-  auto setup = prepare_scan(options, std::cerr);
-  ProgressLine progress(stderr, !options.quiet && ::isatty(STDERR_FILENO));
-  tscommon::Job job(1, [&progress](int percentage, std::string_view desc) {
-    if (interrupted.load(std::memory_order_relaxed))
-      return false;
-    progress.update(percentage, desc);
-    return true;
-  });
+// Tells standard error what the walk left out or could not read: a count, and with --verbose
+// each folder and file.
+void tell_walk_report(const core::WalkReport& report, bool verbose) {
+  for (const std::string& regex : report.limit_hits)
+    std::cerr << "fennikin-cli: "
+              << tscommon::fill_format(
+                     tscommon::tr("the exclusion expression '{}' needs too many steps on some "
+                                  "names; they were kept"),
+                     {terminal_text(regex)})
+              << "\n";
+  const std::string summary = walk_summary(report);
+  if (summary.empty())
+    return;
+  std::cerr << "fennikin-cli: " << summary << "\n";
+  if (!verbose)
+    return;
+  for (const auto& left_out : report.left_out) {
+    const bool hidden = left_out.reason == core::WalkReport::Reason::hidden;
+    std::cerr << "  " << (hidden ? tscommon::tr("hidden") : tscommon::tr("excluded")) << ": "
+              << terminal_text(left_out.folder.str()) << "\n";
+  }
+  for (const auto& unreadable : report.unreadable)
+    std::cerr << "  " << tscommon::tr("unreadable") << ": " << terminal_text(unreadable.path.str())
+              << " (" << std::generic_category().message(unreadable.error) << ")\n";
+}
+
+// Runs the scan job through the coordinator's progress window, pulsing it until the job ends.
+// JobCancelled after Ctrl+C; the job's own error comes out of the pulse that sees it.
+void run_scan(core::Fennikin& app, bool show_progress) {
+  ProgressLine line(stderr, show_progress);
+  ProgressView progress(app.progress_window(), line);
   install_interrupt_handler();
-  core::FolderWalk walk(setup->directories);
-  auto groups = core::collect_and_scan(*setup->scanner, walk, setup->inputs, job);
-  progress.clear();
+  app.start_scanning();
+  while (progress.shown()) {
+    if (interrupted.load(std::memory_order_relaxed))
+      app.progress_window().cancel();
+    app.progress_window().pulse();
+    if (progress.shown())
+      ::nanosleep(&PULSE_INTERVAL, nullptr);
+  }
+  if (app.progress_window().job_cancelled())
+    throw tscommon::JobCancelled();
+}
+
+// Log lines on standard error, escaped as every name shown there is.
+void log_to_standard_error() {
+  tscommon::log::add_sink([](tscommon::log::Level level, std::string_view message) {
+    std::fprintf(stderr, "%s %s\n", tscommon::log::level_name(level),
+                 terminal_text(message).c_str());
+  });
+}
+
+int scan_and_report(const Options& options) {
+  const Output output = options.output ? Output::file(*options.output) : Output::standard_output();
+  TerminalView view;
+  core::Fennikin app(view, default_appdata());
+  configure_scan(app, options, std::cerr);
+  if (output.replaced())
+    app.directories().walk_options().watched = output.replaced();
+  run_scan(app, !options.quiet && ::isatty(STDERR_FILENO));
+  const core::WalkReport& walk = app.last_walk_report();
+  tell_walk_report(walk, options.verbose);
   if (options.act) {
-    ActRequest request{*options.act, options.dry_run, options.yes, setup->scanner->scan_type};
-    return act_on_groups(request, groups, stdout, stderr);
+    const ActRequest request{*options.act, options.dry_run, options.yes,
+                             app.last_scan_type().value_or(core::ScanType::Contents)};
+    return act_on_groups(request, app.results().groups(), stdout, stderr);
   }
-  std::string report = format_report(options, groups, setup->scanner->discarded_file_count());
-  if (options.output) {
-    tscommon::write_file_atomically(tscommon::Path(*options.output), report);
-  } else {
-    std::fwrite(report.data(), 1, report.size(), stdout);
-    if (std::fflush(stdout) != 0)
-      throw std::runtime_error("cannot write to standard output");
-  }
+  if (walk.watched_found)
+    throw std::runtime_error(tscommon::fill_format(
+        tscommon::tr("--output '{}' is a file that the scan found; it was left as it is"),
+        {terminal_text(output.name())}));
+  output.write(format_report(options, app.results().groups(), app.discarded_file_count(), walk));
   return 0;
 }
 
 } // namespace
 
 int run(const std::vector<std::string>& args) {
+  occupy_closed_standard_descriptors();
+  log_to_standard_error();
   try {
     Options options = parse_options(args);
     if (options.help) {
-      std::fputs(HELP_TEXT, stdout);
+      Output::standard_output().write(HELP_TEXT);
       return 0;
     }
     if (options.version) {
-      std::printf("fennikin-cli %s\n", FENNIKIN_VERSION);
+      Output::standard_output().write(std::string("fennikin-cli ") + FENNIKIN_VERSION + "\n");
       return 0;
     }
     return scan_and_report(options);
   } catch (const UsageError& e) {
-    std::cerr << "fennikin-cli: " << e.what()
-              << "\nTry 'fennikin-cli --help' for more information.\n";
+    std::cerr << "fennikin-cli: " << e.what() << "\n"
+              << tscommon::tr("Try 'fennikin-cli --help' for more information.") << "\n";
     return 2;
   } catch (const tscommon::JobCancelled&) {
-    std::cerr << "cancelled\n";
+    std::cerr << tscommon::tr("cancelled") << "\n";
     return 130;
   } catch (const std::exception& e) {
     std::cerr << "fennikin-cli: " << e.what() << "\n";

@@ -34,6 +34,7 @@ Options:
   --exclude DIR                   DIR, inside a root, gets the Excluded state (repeatable)
   --exclude-regex RE              add and enable an exclusion expression (repeatable)
   --no-default-excludes           start from an empty exclusion list
+  --hidden                        scan hidden files and folders too (names beginning with a dot)
   --ignore-list FILE              pairs to leave out, in the ignore_list.xml format
   --picture-cache FILE            the picture cache
   --digest-cache FILE             the digest cache of contents and folder scans (default:
@@ -49,6 +50,8 @@ Options:
                                   where the file system can
   --dry-run                       with --act: print what would be done, change nothing
   --yes                           with --act: proceed without asking (needed off a terminal)
+  --verbose                       list on standard error the folders left out and what could not
+                                  be read
   --help                          show this help
   --version                       show the version
 
@@ -103,7 +106,9 @@ Options parse_options(const std::vector<std::string>& args) {
       {"--ignore-hardlinks", [&] { o.ignore_hardlinks = true; }},
       {"--no-default-excludes", [&] { o.default_excludes = false; }},
       {"--no-digest-cache", [&] { o.use_digest_cache = false; }},
+      {"--hidden", [&] { o.hidden = true; }},
       {"--quiet", [&] { o.quiet = true; }},
+      {"--verbose", [&] { o.verbose = true; }},
       {"--dry-run", [&] { o.dry_run = true; }},
       {"--yes", [&] { o.yes = true; }},
       {"--help", [&] { o.help = true; }},

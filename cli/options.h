@@ -34,6 +34,7 @@ struct Options {
   std::vector<std::string> excludes;
   std::vector<std::string> exclude_regexes;
   bool default_excludes = true;
+  bool hidden = false;
   std::optional<std::string> ignore_list;
   std::optional<std::string> picture_cache;
   // Contents and folder scans: where digests of unchanged files are kept between scans.
@@ -46,6 +47,7 @@ struct Options {
   std::optional<std::string> act;
   bool dry_run = false;
   bool yes = false;
+  bool verbose = false;
   bool help = false;
   bool version = false;
 };

@@ -4,50 +4,15 @@
 #include <charconv>
 #include <cstdio>
 
+#include "cli/escape.h"
 #include "core/se/file.h"
 #include "tscommon/csv_writer.h"
 #include "tscommon/format.h"
+#include "tscommon/translation.h"
+#include "tscommon/util.h"
 
 namespace cli {
 namespace {
-
-// File names that are not valid UTF-8 cannot go into JSON or CSV as they are.
-std::string printable(const std::string& text) {
-  return tscommon::fix_surrogate_encoding(text);
-}
-
-void append_json_string(std::string& out, std::string_view text) {
-  out += '"';
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-    case '"':
-      out += "\\\"";
-      break;
-    case '\\':
-      out += "\\\\";
-      break;
-    case '\n':
-      out += "\\n";
-      break;
-    case '\r':
-      out += "\\r";
-      break;
-    case '\t':
-      out += "\\t";
-      break;
-    default:
-      if (c < 0x20) {
-        char escaped[8];
-        std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-        out += escaped;
-      } else {
-        out += static_cast<char>(c);
-      }
-    }
-  }
-  out += '"';
-}
 
 void append_number(std::string& out, double value) {
   char buffer[400];
@@ -83,7 +48,7 @@ std::string format_json(const std::vector<core::GroupPtr>& groups, std::size_t d
     bool first_file = true;
     for (const auto& file : *group) {
       out += first_file ? "{\"path\":" : ",{\"path\":";
-      append_json_string(out, printable(file->path().str()));
+      append_json_string(out, file->path().str());
       out += ",\"size\":" + std::to_string(file->size()) + ",\"mtime\":";
       append_number(out, file->mtime());
       out += file->is_ref ? ",\"is_ref\":true" : ",\"is_ref\":false";
@@ -103,15 +68,36 @@ std::string format_csv(const std::vector<core::GroupPtr>& groups) {
   for (std::size_t id = 0; id < groups.size(); ++id) {
     for (const auto& file : *groups[id]) {
       auto info = core::se::get_display_info(*file, *groups[id], /*delta=*/false);
-      tscommon::append_csv_record(out, {std::to_string(id), printable(info["name"]),
-                                        printable(info["folder_path"]), info["size"],
-                                        info["percentage"]});
+      tscommon::append_csv_record(out, {std::to_string(id), info["name"], info["folder_path"],
+                                        info["size"], info["percentage"]});
     }
   }
   return out;
 }
 
-std::string format_text(const std::vector<core::GroupPtr>& groups, std::size_t discarded) {
+std::string walk_summary(const core::WalkReport& report) {
+  using Reason = core::WalkReport::Reason;
+  std::string summary;
+  if (const std::size_t count = report.left_out.size(); count > 0) {
+    summary = tscommon::fill_format(
+        tscommon::tr(count == 1 ? "%d folder left out (%d hidden, %d excluded)"
+                                : "%d folders left out (%d hidden, %d excluded)"),
+        {std::to_string(count), std::to_string(report.left_out_count(Reason::hidden)),
+         std::to_string(report.left_out_count(Reason::excluded))});
+  }
+  if (const std::size_t count = report.unreadable.size(); count > 0) {
+    if (!summary.empty())
+      summary += "; ";
+    summary +=
+        tscommon::fill_format(tscommon::tr(count == 1 ? "%d file or folder could not be read"
+                                                      : "%d files or folders could not be read"),
+                              {std::to_string(count)});
+  }
+  return summary;
+}
+
+std::string format_text(const std::vector<core::GroupPtr>& groups, std::size_t discarded,
+                        const std::string& walk_note) {
   struct Line {
     std::string percentage, size, path;
   };
@@ -129,7 +115,7 @@ std::string format_text(const std::vector<core::GroupPtr>& groups, std::size_t d
         ++duplicates;
         duplicate_bytes += file->size();
       }
-      std::string path = file->path().str();
+      std::string path = terminal_text(file->path().str());
       if (file->is_ref)
         path += "  (reference folder)";
       block.push_back({percentage, readable_size(file->size()), path});
@@ -150,6 +136,8 @@ std::string format_text(const std::vector<core::GroupPtr>& groups, std::size_t d
   if (discarded > 0)
     out += " (" + std::to_string(discarded) + " discarded)";
   out += "\n";
+  if (!walk_note.empty())
+    out += walk_note + "\n";
   return out;
 }
 

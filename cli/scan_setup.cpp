@@ -1,16 +1,22 @@
 #include "cli/scan_setup.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string_view>
+#include <sys/stat.h>
+#include <system_error>
 
-#include "core/me/music_file.h"
-#include "core/me/scanner_me.h"
-#include "core/se/file.h"
-#include "core/se/scanner_se.h"
+#include <pugixml.hpp>
+
+#include "cli/escape.h"
 #include "tscommon/regex.h"
+#include "tscommon/translation.h"
+#include "tscommon/util.h"
 
 namespace cli {
 namespace {
@@ -64,25 +70,6 @@ core::ScanType scan_type_for(const Options& options) {
                    "exif)");
 }
 
-std::unique_ptr<core::Scanner> make_scanner(Mode mode) {
-  switch (mode) {
-  case Mode::Standard:
-    return std::make_unique<core::se::ScannerSE>();
-  case Mode::Music:
-    return std::make_unique<core::me::ScannerME>();
-  case Mode::Picture:
-    throw UsageError("--mode picture is not available yet");
-  }
-  return nullptr;
-}
-
-// The file classes the walk makes files of: audio files alone in Music mode.
-std::vector<core::FileClass> file_classes(Mode mode) {
-  if (mode == Mode::Music)
-    return {core::me::file_class()};
-  return {core::se::file_class()};
-}
-
 // The folder as an absolute path; UsageError when it is missing or not a folder.
 tscommon::Path existing_folder(const std::string& text) {
   std::error_code error;
@@ -94,24 +81,15 @@ tscommon::Path existing_folder(const std::string& text) {
   return tscommon::Path(path.string());
 }
 
-tscommon::Path default_picture_cache() {
-  fs::path base;
-  if (const char* data_home = std::getenv("XDG_DATA_HOME"); data_home && *data_home)
-    base = data_home;
-  else if (const char* home = std::getenv("HOME"); home && *home)
-    base = fs::path(home) / ".local" / "share";
-  else
-    base = fs::temp_directory_path();
-  return tscommon::Path((base / "Tarnwick Software" / "Fennikin" / "cached_pictures.db").string());
-}
-
-tscommon::Path default_digest_cache() {
-  return default_picture_cache().parent() / tscommon::Path("digests.db");
-}
+// The expression that leaves out every name beginning with a dot, files and folders alike.
+constexpr std::string_view HIDDEN_NAMES_REGEX = R"(^\..*)";
 
 void set_up_exclusions(core::ExcludeList& list, const Options& options) {
-  if (options.default_excludes)
+  if (options.default_excludes) {
     list.restore_defaults();
+    if (options.hidden)
+      list.unmark(std::string(HIDDEN_NAMES_REGEX));
+  }
   for (const auto& regex : options.exclude_regexes) {
     if (!list.contains(regex)) {
       try {
@@ -126,14 +104,17 @@ void set_up_exclusions(core::ExcludeList& list, const Options& options) {
   }
 }
 
-void set_up_folders(ScanSetup& setup, const Options& options, std::ostream& notes) {
-  auto& directories = setup.directories;
+void set_up_folders(core::Directories& directories, const Options& options, std::ostream& notes) {
+  directories.walk_options().exclude_hidden = !options.hidden;
   for (const auto& text : options.folders) {
     tscommon::Path folder = existing_folder(text);
     try {
       directories.add_path(folder);
     } catch (const core::AlreadyThereError&) {
-      notes << "fennikin-cli: '" << text << "' is already in the list; skipped\n";
+      notes << "fennikin-cli: "
+            << tscommon::fill_format(tscommon::tr("'{}' is already in the list; skipped"),
+                                     {terminal_text(text)})
+            << "\n";
     }
   }
   for (const auto& text : options.references) {
@@ -150,48 +131,100 @@ void set_up_folders(ScanSetup& setup, const Options& options, std::ostream& note
   }
 }
 
+[[noreturn]] void unreadable_ignore_list(const std::string& file, const std::string& why) {
+  throw std::runtime_error(tscommon::fill_format(
+      tscommon::tr("cannot read the ignore list '{}': {}"), {terminal_text(file), why}));
+}
+
+// A file that exists but is no ignore list is an error: leaving it out would quietly show the
+// pairs the user meant to ignore.
 void load_ignore_list(core::IgnoreList& list, const std::string& file) {
-  if (!std::ifstream(file))
-    throw std::runtime_error("cannot read the ignore list '" + file + "'");
+  struct stat st;
+  if (::stat(file.c_str(), &st) != 0)
+    unreadable_ignore_list(file, std::generic_category().message(errno));
+  if (S_ISDIR(st.st_mode))
+    unreadable_ignore_list(file, std::generic_category().message(EISDIR));
+  // A device or a FIFO could give bytes without end.
+  if (!S_ISREG(st.st_mode))
+    unreadable_ignore_list(file, tscommon::tr("not a regular file"));
+  std::ifstream in(file, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in && !in.eof())
+    unreadable_ignore_list(file, std::generic_category().message(errno));
+  pugi::xml_document document;
+  const pugi::xml_parse_result parsed = document.load_buffer(text.data(), text.size());
+  if (!parsed)
+    unreadable_ignore_list(
+        file, tscommon::fill_format(tscommon::tr("not XML ({} at byte {})"),
+                                    {parsed.description(), std::to_string(parsed.offset)}));
+  if (std::string_view(document.document_element().name()) != "ignore_list")
+    unreadable_ignore_list(
+        file, tscommon::fill_format(tscommon::tr("its root element is <{}>, not <ignore_list>"),
+                                    {document.document_element().name()}));
   list.load_from_xml(tscommon::Path(file));
+}
+
+void set_scanner_options(core::Options& settings, const core::Scanner& scanner,
+                         const Options& options) {
+  settings["scan_type"] = static_cast<int>(scanner.scan_type);
+  settings["min_match_percentage"] = options.min_match;
+  settings["word_weighting"] = options.word_weighting;
+  settings["match_similar_words"] = options.match_similar_words;
+  settings["mix_file_kind"] = options.mix_file_kind;
+  settings["size_threshold"] = static_cast<std::int64_t>(options.min_size_kb * 1024);
+  tscommon::Value::List tags;
+  for (const std::string& tag : options.tags)
+    tags.emplace_back(tag);
+  settings["scanned_tags"] = std::move(tags);
+  settings["match_scaled"] = options.match_scaled;
+  settings["ignore_hardlink_matches"] = options.ignore_hardlinks;
+  if (!options.use_digest_cache)
+    settings["digest_cache_path"] = std::string();
+  else if (options.digest_cache)
+    settings["digest_cache_path"] = *options.digest_cache;
 }
 
 } // namespace
 
-std::unique_ptr<ScanSetup> prepare_scan(const Options& options, std::ostream& notes) {
-  auto setup = std::make_unique<ScanSetup>();
-  setup->scanner = make_scanner(options.mode);
-  core::Scanner& scanner = *setup->scanner;
-  scanner.scan_type = scan_type_for(options);
-  bool offered = false;
-  for (const auto& option : scanner.get_scan_options())
-    offered = offered || option.scan_type == scanner.scan_type;
-  if (!offered)
+tscommon::Path default_appdata() {
+  fs::path base;
+  if (const char* data_home = std::getenv("XDG_DATA_HOME"); data_home && *data_home)
+    base = data_home;
+  else if (const char* home = std::getenv("HOME"); home && *home)
+    base = fs::path(home) / ".local" / "share";
+  else
+    base = fs::temp_directory_path();
+  return tscommon::Path((base / "Tarnwick Software" / "Fennikin").string());
+}
+
+void configure_scan(core::Fennikin& app, const Options& options, std::ostream& notes) {
+  switch (options.mode) {
+  case Mode::Standard:
+    app.set_app_mode(core::AppMode::Standard);
+    break;
+  case Mode::Music:
+    app.set_app_mode(core::AppMode::Music);
+    break;
+  case Mode::Picture:
+    app.set_app_mode(core::AppMode::Picture);
+    break;
+  }
+  const core::ModeProfile profile = app.mode();
+  if (!profile.make_scanner)
+    throw UsageError("--mode picture is not available yet");
+  std::unique_ptr<core::Scanner> scanner = profile.make_scanner();
+  scanner->scan_type = scan_type_for(options);
+  const auto offered = scanner->get_scan_options();
+  if (std::none_of(offered.begin(), offered.end(), [&](const core::ScanOption& option) {
+        return option.scan_type == scanner->scan_type;
+      }))
     throw UsageError("--scan-type " + std::string(scan_type_name(options)) +
                      " is not offered in this mode");
-  scanner.min_match_percentage = options.min_match;
-  scanner.word_weighting = options.word_weighting;
-  scanner.match_similar_words = options.match_similar_words;
-  scanner.mix_file_kind = options.mix_file_kind;
-  scanner.size_threshold = options.min_size_kb * 1024;
-  scanner.scanned_tags = {options.tags.begin(), options.tags.end()};
-  scanner.match_scaled = options.match_scaled;
-  scanner.cache_path =
-      options.picture_cache ? tscommon::Path(*options.picture_cache) : default_picture_cache();
-  if (options.use_digest_cache)
-    scanner.digest_cache_path =
-        options.digest_cache ? tscommon::Path(*options.digest_cache) : default_digest_cache();
-
-  set_up_exclusions(setup->exclude_list, options);
-  set_up_folders(*setup, options, notes);
+  set_scanner_options(app.options(), *scanner, options);
+  set_up_exclusions(app.exclude_list(), options);
+  set_up_folders(app.directories(), options, notes);
   if (options.ignore_list)
-    load_ignore_list(setup->ignore_list, *options.ignore_list);
-
-  setup->inputs.fileclasses = file_classes(options.mode);
-  setup->inputs.folderclass = core::se::folder_class();
-  setup->inputs.ignore_list = &setup->ignore_list;
-  setup->inputs.ignore_hardlink_matches = options.ignore_hardlinks;
-  return setup;
+    load_ignore_list(app.ignore_list(), *options.ignore_list);
 }
 
 } // namespace cli

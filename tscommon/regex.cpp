@@ -24,6 +24,22 @@ pcre2_match_data* thread_match_data() {
   return holder.data;
 }
 
+// The limits, in one context per thread: a context is cheap to read but not meant to be shared
+// while another thread changes it, and this one never changes once made.
+pcre2_match_context* thread_match_context() {
+  struct Holder {
+    pcre2_match_context* context = [] {
+      pcre2_match_context* made = pcre2_match_context_create(nullptr);
+      pcre2_set_match_limit(made, Regex::MATCH_LIMIT);
+      pcre2_set_depth_limit(made, Regex::DEPTH_LIMIT);
+      return made;
+    }();
+    ~Holder() { pcre2_match_context_free(context); }
+  };
+  thread_local Holder holder;
+  return holder.context;
+}
+
 } // namespace
 
 void Regex::CodeDeleter::operator()(pcre2_real_code_8* code) const {
@@ -51,13 +67,19 @@ Regex::~Regex() = default;
 Regex::Regex(Regex&&) noexcept = default;
 Regex& Regex::operator=(Regex&&) noexcept = default;
 
-bool Regex::matches(std::string_view subject) const {
+Regex::Outcome Regex::test(std::string_view subject) const {
   static const char empty[] = "";
   const auto* text = reinterpret_cast<PCRE2_SPTR>(subject.data() ? subject.data() : empty);
   pcre2_match_data* data = thread_match_data();
-  int rc = jit_ ? pcre2_jit_match(code_.get(), text, subject.size(), 0, 0, data, nullptr)
-                : pcre2_match(code_.get(), text, subject.size(), 0, 0, data, nullptr);
-  return rc >= 0;
+  pcre2_match_context* context = thread_match_context();
+  int rc = jit_ ? pcre2_jit_match(code_.get(), text, subject.size(), 0, 0, data, context)
+                : pcre2_match(code_.get(), text, subject.size(), 0, 0, data, context);
+  if (rc >= 0)
+    return Outcome::match;
+  if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT ||
+      rc == PCRE2_ERROR_JIT_STACKLIMIT)
+    return Outcome::limit_hit;
+  return Outcome::no_match;
 }
 
 } // namespace tscommon

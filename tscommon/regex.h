@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -26,8 +27,19 @@ private:
 // not valid UTF-8 (file names are bytes) are matched safely: invalid sequences simply match
 // nothing. JIT-compiled where the platform allows it. Matching from several threads at once is
 // safe.
+//
+// Every match runs under PCRE2's match and depth limits (MATCH_LIMIT, DEPTH_LIMIT), so that an
+// expression that backtracks catastrophically gives up on a subject within milliseconds instead
+// of running for minutes; test() tells such a subject apart.
 class Regex {
 public:
+  // Small enough that a test that hits them ends within milliseconds; ample for the expressions
+  // people write for file names and paths, which need a few thousand steps at most.
+  static constexpr std::uint32_t MATCH_LIMIT = 100'000;
+  static constexpr std::uint32_t DEPTH_LIMIT = 10'000;
+
+  enum class Outcome { no_match, match, limit_hit };
+
   enum Option : unsigned {
     none = 0,
     caseless = 1u << 0,
@@ -44,8 +56,10 @@ public:
   const std::string& pattern() const { return pattern_; }
 
   // Whether the pattern matches `subject`: at its start when compiled `anchored`, anywhere
-  // otherwise. A match that exceeds PCRE2's limits counts as no match.
-  bool matches(std::string_view subject) const;
+  // otherwise. A match that exceeds the limits counts as no match.
+  bool matches(std::string_view subject) const { return test(subject) == Outcome::match; }
+  // As matches, telling a subject on which the limits were hit.
+  Outcome test(std::string_view subject) const;
 
 private:
   struct CodeDeleter {

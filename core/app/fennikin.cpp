@@ -240,7 +240,7 @@ void Fennikin::start_scanning() {
   }
   if (app_mode_ == AppMode::Picture)
     scanner->cache_path = _get_picture_cache_path();
-  scanner->digest_cache_path = appdata_ / Path("digests.db");
+  scanner->digest_cache_path = _get_digest_cache_path();
 
   results_.set_groups({});
   _recreate_result_table();
@@ -319,6 +319,7 @@ void Fennikin::_job_completed(const std::string& jobid) {
     results_.set_groups(std::move(outcome->groups));
     discarded_file_count_ = outcome->discarded;
     directories_.store_found_states(outcome->walk->found_states());
+    last_walk_report_ = outcome->walk->report();
     _results_changed();
     if (results_.groups().empty())
       show("No duplicates found.");
@@ -394,6 +395,15 @@ Path Fennikin::_get_picture_cache_path() const {
   const bool shelve =
       type != options_.end() && type->second.text() && *type->second.text() == "shelve";
   return appdata_ / Path(shelve ? "cached_pictures.shelve" : "cached_pictures.db");
+}
+
+std::optional<Path> Fennikin::_get_digest_cache_path() const {
+  auto chosen = options_.find("digest_cache_path");
+  if (chosen == options_.end() || !chosen->second.text())
+    return appdata_ / Path("digests.db");
+  if (chosen->second.text()->empty())
+    return std::nullopt;
+  return Path(*chosen->second.text());
 }
 
 void Fennikin::clear_picture_cache() {

@@ -62,6 +62,10 @@ public:
   AppMode app_mode() const { return app_mode_; }
   void set_app_mode(AppMode mode) { app_mode_ = mode; }
   std::size_t discarded_file_count() const { return discarded_file_count_; }
+  // What the walk of the last completed scan left out or could not read.
+  const WalkReport& last_walk_report() const { return last_walk_report_; }
+  // The scan type of the last scan; absent after a load.
+  std::optional<ScanType> last_scan_type() const { return last_scan_type_; }
   ExcludeList& exclude_list() { return exclude_list_; }
   Directories& directories() { return directories_; }
   Results& results() { return results_; }
@@ -94,6 +98,9 @@ public:
   void load_from(const tscommon::Path& path);
   void save_as(const tscommon::Path& path);
   tscommon::Path _get_picture_cache_path() const;
+  // The option "digest_cache_path" when it is a text (empty: no cache), else digests.db in the
+  // application data folder.
+  std::optional<tscommon::Path> _get_digest_cache_path() const;
   void clear_picture_cache();
 
   void apply_filter(std::string_view text);
@@ -190,6 +197,7 @@ private:
   tscommon::Path appdata_;
   AppMode app_mode_ = AppMode::Standard;
   std::size_t discarded_file_count_ = 0;
+  WalkReport last_walk_report_;
   ExcludeList exclude_list_;
   Directories directories_;
   Results results_;

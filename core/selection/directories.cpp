@@ -71,9 +71,12 @@ std::vector<Path> Directories::get_subfolders(const Path& path) {
 DirectoryState Directories::get_state(const Path& path) {
   if (auto stored = states_.stored(path))
     return *stored;
+  if (std::find(roots_.begin(), roots_.end(), path) != roots_.end())
+    return states_.inherited(path);
   const ExcludeList* list =
       exclude_list_ && exclude_list_->mark_count() > 0 ? exclude_list_ : nullptr;
-  if (auto state = default_state(path, list ? exclude_list_->patterns().get() : nullptr)) {
+  if (auto state = default_state(path, list ? exclude_list_->patterns().get() : nullptr,
+                                 walk_options_.exclude_hidden)) {
     // Kept from now on, so that it is saved and survives changes of the exclusion list.
     states_.store(path, *state);
     return *state;

@@ -35,8 +35,9 @@ struct InvalidPathError : std::exception {
 };
 
 // The user's folder selection: root folders, and states (Normal, Reference, Excluded) set on any
-// folder and inherited by its sub-folders. Folders that the exclusion list matches by name, and
-// folders whose name starts with ".", are Excluded by default.
+// folder and inherited by its sub-folders. Folders below a root that the exclusion list matches by
+// name, and (unless the walk options say otherwise) folders whose name starts with ".", are
+// Excluded by default.
 class Directories {
 public:
   // The exclusion list may be null; it must outlive the selection.
@@ -53,6 +54,9 @@ public:
   const std::vector<DirectoryStates::Entry>& states() const { return states_.entries(); }
   const DirectoryStates& stored_states() const { return states_; }
   ExcludeList* exclude_list() const { return exclude_list_; }
+  // How the walks over this selection treat hidden folders and what they watch for.
+  const WalkOptions& walk_options() const { return walk_options_; }
+  WalkOptions& walk_options() { return walk_options_; }
   // Forgets the roots and the stored states; the exclusion list stays.
   void clear();
 
@@ -63,8 +67,8 @@ public:
   // when it cannot be listed.
   static std::vector<tscommon::Path> get_subfolders(const tscommon::Path& path);
 
-  // The stored state, else the default state (which is then stored), else the nearest stored
-  // ancestor's, else Normal.
+  // The stored state, else the default state (which is then stored; roots have none: they are
+  // scanned whatever their names), else the nearest stored ancestor's, else Normal.
   DirectoryState get_state(const tscommon::Path& path);
   // Stores `state` unless the path already has it, dropping the stored states below the path.
   void set_state(const tscommon::Path& path, DirectoryState state);
@@ -96,6 +100,7 @@ private:
   ExcludeList* exclude_list_;
   std::vector<tscommon::Path> roots_;
   DirectoryStates states_;
+  WalkOptions walk_options_;
 };
 
 } // namespace core

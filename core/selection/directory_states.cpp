@@ -51,12 +51,12 @@ void DirectoryStates::clear() {
 }
 
 std::optional<DirectoryState> default_state(const tscommon::Path& folder,
-                                            const ExcludePatterns* patterns) {
+                                            const ExcludePatterns* patterns, bool exclude_hidden) {
   const std::string_view name = folder.name();
   if (patterns && std::any_of(patterns->folders.begin(), patterns->folders.end(),
                               [&](const RegexPtr& pattern) { return pattern->matches(name); }))
     return DirectoryState::Excluded;
-  if (name.starts_with('.'))
+  if (exclude_hidden && name.starts_with('.'))
     return DirectoryState::Excluded;
   return std::nullopt;
 }

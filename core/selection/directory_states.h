@@ -39,8 +39,9 @@ private:
 };
 
 // Excluded for a folder whose name an enabled expression matches (`patterns` may be null), or
-// whose name starts with "."; absent otherwise.
+// whose name starts with "." while `exclude_hidden`; absent otherwise.
 std::optional<DirectoryState> default_state(const tscommon::Path& folder,
-                                            const ExcludePatterns* patterns);
+                                            const ExcludePatterns* patterns,
+                                            bool exclude_hidden = true);
 
 } // namespace core

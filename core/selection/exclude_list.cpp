@@ -20,9 +20,11 @@ bool is_default(const std::string& regex) {
          DEFAULT_EXCLUDE_REGEXES.end();
 }
 
+// The empty expression matches at the start of every name: it would exclude everything.
 bool is_forbidden(const std::string& regex) {
-  return std::find(FORBIDDEN_EXCLUDE_REGEXES.begin(), FORBIDDEN_EXCLUDE_REGEXES.end(), regex) !=
-         FORBIDDEN_EXCLUDE_REGEXES.end();
+  return regex.empty() ||
+         std::find(FORBIDDEN_EXCLUDE_REGEXES.begin(), FORBIDDEN_EXCLUDE_REGEXES.end(), regex) !=
+             FORBIDDEN_EXCLUDE_REGEXES.end();
 }
 
 // One anchored pattern standing for all of `entries`. Each expression is wrapped in its own group
@@ -202,10 +204,22 @@ ExcludePatterns ExcludeList::build_patterns() const {
     built.folders = union_of(all);
     built.files = union_of(files);
     built.paths = union_of(paths);
+    const auto compiled = [](const std::vector<const ExcludeEntry*>& entries) {
+      RegexList each;
+      for (const ExcludeEntry* entry : entries)
+        each.push_back(entry->compiled);
+      return each;
+    };
+    built.folders_each = compiled(all);
+    built.files_each = compiled(files);
+    built.paths_each = compiled(paths);
   } else {
     built.folders = active_;
     for (const RegexPtr& pattern : active_)
       (has_path_separator(pattern->pattern()) ? built.paths : built.files).push_back(pattern);
+    built.folders_each = built.folders;
+    built.files_each = built.files;
+    built.paths_each = built.paths;
   }
   return built;
 }

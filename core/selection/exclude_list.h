@@ -36,6 +36,11 @@ struct ExcludePatterns {
   RegexList files;
   // Enabled expressions with a path separator, for full paths.
   RegexList paths;
+  // The same expressions one by one. In union mode the lists above hold one combined pattern;
+  // when it hits the matching limits on a text, these tell which expression did, and decide.
+  RegexList folders_each;
+  RegexList files_each;
+  RegexList paths_each;
 };
 
 class ForbiddenExpressionError : public std::invalid_argument {
@@ -49,7 +54,7 @@ inline constexpr std::array<std::string_view, 6> DEFAULT_EXCLUDE_REGEXES = {
     R"(^\.Trash\-.*)", R"(^\$Recycle\.Bin$)", R"(^\..*)",
 };
 
-// Expressions that would exclude all or nearly all files; add refuses them.
+// Expressions that would exclude all or nearly all files; add refuses them, and the empty one.
 inline constexpr std::array<std::string_view, 5> FORBIDDEN_EXCLUDE_REGEXES = {
     R"(.*)", R"(\/.*)", R"(.*\/.*)", R"(.*\\\\.*)", R"(.*\..*)",
 };

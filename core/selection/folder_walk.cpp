@@ -1,8 +1,13 @@
 #include "core/selection/folder_walk.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <unistd.h>
 
 #include "core/selection/directories.h"
 #include "tscommon/log.h"
@@ -13,34 +18,107 @@ namespace {
 
 using tscommon::Path;
 
-bool any_matches(const RegexList& patterns, std::string_view text) {
-  return std::any_of(patterns.begin(), patterns.end(),
-                     [&](const RegexPtr& pattern) { return pattern->matches(text); });
+// Whether a file's path is within what the system takes for one path: a longer one can be listed
+// through its folder but never opened by its name.
+bool fits_path_limit(std::string_view folder, std::string_view name) {
+  return folder.size() + 1 + name.size() < PATH_MAX;
 }
 
 } // namespace
 
+std::size_t WalkReport::left_out_count(Reason reason) const {
+  return static_cast<std::size_t>(std::count_if(
+      left_out.begin(), left_out.end(), [&](const LeftOut& l) { return l.reason == reason; }));
+}
+
 FolderWalk::FolderWalk(Directories& directories)
-    : roots_(directories.roots()), states_(directories.stored_states()) {
+    : roots_(directories.roots()), states_(directories.stored_states()),
+      options_(directories.walk_options()) {
   if (ExcludeList* list = directories.exclude_list(); list && list->mark_count() > 0)
     patterns_ = list->patterns();
 }
 
-DirectoryState FolderWalk::state_below(const Path& folder, DirectoryState parent_state) {
-  if (auto stored = states_.stored(folder))
-    return *stored;
-  if (auto state = default_state(folder, patterns_.get())) {
-    // Kept for the walk's own use, and for the owner to store: it is then saved and survives
-    // changes of the exclusion list.
-    states_.store(folder, *state);
-    found_states_.emplace_back(folder, *state);
-    return *state;
+void FolderWalk::note_limit_hit(const tscommon::Regex& pattern) {
+  if (std::find(report_.limit_hits.begin(), report_.limit_hits.end(), pattern.pattern()) ==
+      report_.limit_hits.end()) {
+    report_.limit_hits.push_back(pattern.pattern());
+    tscommon::log::warning("The exclusion expression \"%s\" hit the matching limits; the names it "
+                           "could not decide are kept",
+                           pattern.pattern().c_str());
   }
-  return parent_state;
+}
+
+bool FolderWalk::any_matches(const RegexList& patterns, const RegexList& each,
+                             std::string_view text) {
+  using Outcome = tscommon::Regex::Outcome;
+  for (const RegexPtr& pattern : patterns) {
+    const Outcome outcome = pattern->test(text);
+    if (outcome == Outcome::match)
+      return true;
+    if (outcome == Outcome::no_match)
+      continue;
+    job_->check_if_cancelled();
+    if (std::find(each.begin(), each.end(), pattern) != each.end()) {
+      note_limit_hit(*pattern);
+      continue;
+    }
+    for (const RegexPtr& single : each) {
+      const Outcome single_outcome = single->test(text);
+      if (single_outcome == Outcome::match)
+        return true;
+      if (single_outcome == Outcome::limit_hit)
+        note_limit_hit(*single);
+    }
+  }
+  return false;
+}
+
+void FolderWalk::note_unreadable(const Path& path, int error) {
+  if (error == ENOENT || error == ENOTDIR || error == ELOOP)
+    return;
+  // Info only: the report carries it to the owner, who tells the user once for all of them.
+  tscommon::log::info("Could not read %s: %s", path.str().c_str(),
+                      std::generic_category().message(error).c_str());
+  report_.unreadable.push_back({path, error});
+}
+
+void FolderWalk::note_found(const EntryStat& stat) {
+  if (options_.watched && options_.watched->device == stat.device &&
+      options_.watched->inode == stat.inode)
+    report_.watched_found = true;
+}
+
+DirectoryState FolderWalk::state_below(const Path& folder, DirectoryState parent_state) {
+  if (auto stored = states_.stored(folder)) {
+    if (*stored == DirectoryState::Excluded && parent_state != DirectoryState::Excluded)
+      report_.left_out.push_back({folder, WalkReport::Reason::excluded});
+    return *stored;
+  }
+  const std::string_view name = folder.name();
+  std::optional<WalkReport::Reason> reason;
+  // A dot-folder counts as hidden whichever rule left it out (the default expressions have one
+  // for dot names too).
+  const bool hidden = name.starts_with('.');
+  if ((patterns_ && any_matches(patterns_->folders, patterns_->folders_each, name)) ||
+      (options_.exclude_hidden && hidden))
+    reason = hidden ? WalkReport::Reason::hidden : WalkReport::Reason::excluded;
+  if (!reason)
+    return parent_state;
+  // Kept for the walk's own use, and for the owner to store: it is then saved and survives
+  // changes of the exclusion list.
+  states_.store(folder, DirectoryState::Excluded);
+  found_states_.emplace_back(folder, DirectoryState::Excluded);
+  if (parent_state != DirectoryState::Excluded)
+    report_.left_out.push_back({folder, *reason});
+  return DirectoryState::Excluded;
 }
 
 DirectoryState FolderWalk::root_state(const Path& root) {
-  return state_below(root, states_.inherited(root));
+  const std::optional<DirectoryState> stored = states_.stored(root);
+  const DirectoryState state = stored ? *stored : states_.inherited(root);
+  if (state == DirectoryState::Excluded)
+    report_.left_out.push_back({root, WalkReport::Reason::excluded});
+  return state;
 }
 
 bool FolderWalk::prune(const Path& folder, DirectoryState state) const {
@@ -110,11 +188,19 @@ private:
   // was listed before.
   bool list(const Path& folder, bool take_files, bool follow) {
     std::optional<FolderListing> listing = FolderListing::open(folder, follow);
-    if (!listing || !walk_.first_visit(listing->self()))
+    if (!listing) {
+      walk_.note_unreadable(folder, errno);
+      return false;
+    }
+    if (!walk_.first_visit(listing->self()))
       return false;
     folder_text_ = folder.str();
     subfolder_names_.clear();
-    listing->read([&](const FolderListing::Entry& entry) {
+    const bool complete = listing->read([&](const FolderListing::Entry& entry) {
+      if (entry.unreadable) {
+        walk_.note_unreadable(folder / Path(entry.name), errno);
+        return;
+      }
       if (entry.is_dir && (!entry.stat || !entry.stat->is_link)) {
         subfolder_names_.emplace_back(entry.name);
         return;
@@ -122,9 +208,22 @@ private:
       if (!take_files || !entry.stat || is_excluded_file(entry.name))
         return;
       Path path = folder / Path(entry.name);
-      if (FilePtr file = get_file(path, *entry.stat, classes_))
+      if (!fits_path_limit(folder_text_, entry.name)) {
+        walk_.note_unreadable(path, ENAMETOOLONG);
+        return;
+      }
+      if (FilePtr file = get_file(path, *entry.stat, classes_)) {
+        if (entry.stat->is_file &&
+            ::faccessat(AT_FDCWD, path.str().c_str(), R_OK, AT_EACCESS) != 0) {
+          walk_.note_unreadable(path, errno);
+          return;
+        }
+        walk_.note_found(*entry.stat);
         files_.push_back(std::move(file));
+      }
     });
+    if (!complete)
+      walk_.note_unreadable(folder, errno != 0 ? errno : EIO);
     EntryStat folder_stat;
     folder_stat.is_dir = true;
     for (const std::string& name : subfolder_names_) {
@@ -145,7 +244,7 @@ private:
     const ExcludePatterns* patterns = walk_.patterns_.get();
     if (!patterns)
       return false;
-    if (any_matches(patterns->files, name))
+    if (walk_.any_matches(patterns->files, patterns->files_each, name))
       return true;
     if (patterns->paths.empty())
       return false;
@@ -153,7 +252,7 @@ private:
     if (!path_text_.ends_with(tscommon::PATH_SEPARATOR))
       path_text_ += tscommon::PATH_SEPARATOR;
     path_text_ += name;
-    return any_matches(patterns->paths, path_text_);
+    return walk_.any_matches(patterns->paths, patterns->paths_each, path_text_);
   }
 
   FolderWalk& walk_;
@@ -203,19 +302,31 @@ private:
     if (walk_.prune(folder->path(), state))
       return Visit::Done;
     std::optional<FolderListing> listing = FolderListing::open(folder->path(), follow);
-    if (!listing || !walk_.first_visit(listing->self()))
+    if (!listing) {
+      walk_.note_unreadable(folder->path(), errno);
+      return Visit::NotListed;
+    }
+    if (!walk_.first_visit(listing->self()))
       return Visit::NotListed;
     std::vector<std::shared_ptr<Folder>> subfolders;
     std::vector<FilePtr> files;
-    bool incomplete = !listing->read([&](const FolderListing::Entry& entry) {
+    bool incomplete = false;
+    const bool read_whole = listing->read([&](const FolderListing::Entry& entry) {
       Path path = folder->path() / Path(entry.name);
-      if (entry.unreadable)
+      if (entry.unreadable) {
+        walk_.note_unreadable(path, errno);
         incomplete = true;
-      else if (entry.is_dir && (!entry.stat || !entry.stat->is_link))
+      } else if (entry.is_dir && (!entry.stat || !entry.stat->is_link)) {
         subfolders.push_back(make(std::move(path)));
-      else if (entry.stat && entry.stat->is_file)
+      } else if (entry.stat && entry.stat->is_file) {
+        walk_.note_found(*entry.stat);
         files.push_back(get_file(path, *entry.stat, {file_class()}));
+      }
     });
+    if (!read_whole) {
+      walk_.note_unreadable(folder->path(), errno != 0 ? errno : EIO);
+      incomplete = true;
+    }
     for (const std::shared_ptr<Folder>& subfolder : subfolders) {
       const Visit visited = visit(subfolder, state, /*follow=*/false);
       if (visited == Visit::Stopped)
@@ -242,6 +353,7 @@ private:
 
 void FolderWalk::get_files(const FileVisitor& visit, const std::vector<FileClass>& fileclasses,
                            tscommon::Job& j) {
+  job_ = &j;
   Files files(*this, visit, fileclasses, j);
   for (const Path& root : roots_) {
     if (!files.walk_root(root))
@@ -251,6 +363,7 @@ void FolderWalk::get_files(const FileVisitor& visit, const std::vector<FileClass
 
 void FolderWalk::get_folders(const FileVisitor& visit, const FileClass& folderclass,
                              tscommon::Job& j) {
+  job_ = &j;
   Folders folders(*this, visit, folderclass, j);
   for (const Path& root : roots_) {
     if (!folders.walk_root(root))

@@ -78,3 +78,22 @@ TEST(Regex, MatchesFromSeveralThreadsAtOnce) {
 }
 
 } // namespace
+
+// Catastrophic backtracking gives up at the limits: the subject is told apart from a plain
+// mismatch, and an expression that needs few steps is unaffected on the same subject.
+TEST(Regex, BacktrackingStopsAtTheLimits) {
+  const std::string subject = std::string(40, 'a') + "b";
+  for (const char* pattern : {"(a+)+$", "(a|aa)+$", "(a*)*$"}) {
+    for (unsigned options : {Regex::none, Regex::anchored}) {
+      Regex regex(pattern, options);
+      EXPECT_EQ(regex.test(subject), Regex::Outcome::limit_hit) << pattern;
+      EXPECT_FALSE(regex.matches(subject)) << pattern;
+      EXPECT_EQ(regex.test(std::string(40, 'a')), Regex::Outcome::match) << pattern;
+    }
+  }
+  EXPECT_EQ(Regex("a+b$").test(subject), Regex::Outcome::match);
+  EXPECT_EQ(Regex("a+c$").test(subject), Regex::Outcome::no_match);
+  // A long path and an ordinary expression stay well inside the limits.
+  const std::string path = "/" + std::string(4000, 'x') + "/.git/config";
+  EXPECT_EQ(Regex(".*/\\.git/.*", Regex::anchored).test(path), Regex::Outcome::match);
+}

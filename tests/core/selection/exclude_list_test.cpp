@@ -151,7 +151,8 @@ TEST(ExcludeList, AddRefusesDuplicatesForbiddenAndBrokenExpressions) {
   } catch (const core::AlreadyThereError& e) {
     EXPECT_STREQ(e.what(), "Expression is already in excluded list.");
   }
-  for (std::string_view forbidden : {".*", R"(\/.*)", R"(.*\/.*)", R"(.*\\\\.*)", R"(.*\..*)"}) {
+  for (std::string_view forbidden :
+       {"", ".*", R"(\/.*)", R"(.*\/.*)", R"(.*\\\\.*)", R"(.*\..*)"}) {
     try {
       list.add(std::string(forbidden));
       FAIL() << forbidden;

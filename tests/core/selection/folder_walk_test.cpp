@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -16,6 +20,7 @@
 #include "core/selection/exclude_list.h"
 #include "support/temp_dir.h"
 #include "support/test_mount.h"
+#include "tscommon/fd.h"
 
 namespace {
 
@@ -188,6 +193,110 @@ TEST_F(FolderWalkTest, AWalkOnAWorkerThreadLeavesTheOwnerFreeToChangeTheSelectio
   }
   worker.join();
   EXPECT_FALSE(walk.found_states().empty());
+}
+
+// A root is scanned whatever its name; below it, dot-folders are left out unless the hidden
+// rule is off, and what was left out is reported by reason.
+TEST_F(FolderWalkTest, DottedRootsAreScannedAndHiddenFoldersOnlyWhenAsked) {
+  dir.create_file(".photos/a.jpg");
+  dir.create_file(".photos/.thumbs/t.jpg");
+  dir.create_file(".photos/.thumbs/.deeper/u.jpg");
+  dir.create_file(".photos/sub/b.jpg");
+  dir.create_file(".photos/node_modules/n.js");
+  struct Case {
+    bool exclude_hidden;
+    std::vector<std::string> files;
+    std::size_t hidden, excluded;
+  } cases[] = {
+      {true, {".photos/a.jpg", ".photos/sub/b.jpg"}, 1, 1},
+      {false,
+       {".photos/.thumbs/.deeper/u.jpg", ".photos/.thumbs/t.jpg", ".photos/a.jpg",
+        ".photos/sub/b.jpg"},
+       0,
+       1},
+  };
+  for (const auto& c : cases) {
+    core::ExcludeDict list;
+    list.add("^node_modules$");
+    list.mark("^node_modules$");
+    Directories d(&list);
+    d.walk_options().exclude_hidden = c.exclude_hidden;
+    d.add_path(dir / ".photos");
+    EXPECT_EQ(d.get_state(dir / ".photos"), DirectoryState::Normal);
+    FolderWalk walk(d);
+    EXPECT_EQ(files(walk), c.files) << c.exclude_hidden;
+    using Reason = core::WalkReport::Reason;
+    EXPECT_EQ(walk.report().left_out_count(Reason::hidden), c.hidden) << c.exclude_hidden;
+    EXPECT_EQ(walk.report().left_out_count(Reason::excluded), c.excluded) << c.exclude_hidden;
+    EXPECT_TRUE(walk.report().unreadable.empty());
+  }
+}
+
+// Paths longer than the system takes cannot be opened by name: the file and the folder beyond the
+// limit are reported, not handed out, and the walk goes on.
+TEST_F(FolderWalkTest, PathsBeyondTheSystemLimitAreReportedUnreadable) {
+  const std::string component(200, 'd');
+  // Made and removed through descriptors: the paths are too long for anything else.
+  std::vector<tscommon::Fd> levels;
+  levels.emplace_back(::open(dir.path().str().c_str(), O_RDONLY | O_DIRECTORY));
+  std::size_t length = dir.path().str().size();
+  for (; length + 1 + component.size() < PATH_MAX - 50; length += 1 + component.size()) {
+    ASSERT_EQ(::mkdirat(levels.back().get(), component.c_str(), 0755), 0);
+    levels.emplace_back(::openat(levels.back().get(), component.c_str(), O_RDONLY | O_DIRECTORY));
+  }
+  // The deepest folder's own path fits; a name of this length below it does not.
+  const std::string long_name(PATH_MAX - length, 'f');
+  const std::string long_folder(PATH_MAX - length, 'g');
+  const int deepest = levels.back().get();
+  tscommon::Fd(::openat(deepest, "short", O_WRONLY | O_CREAT, 0644));
+  tscommon::Fd(::openat(deepest, long_name.c_str(), O_WRONLY | O_CREAT, 0644));
+  ASSERT_EQ(::mkdirat(deepest, long_folder.c_str(), 0755), 0);
+  dir.create_file("z/kept");
+  Directories d;
+  d.add_path(dir.path());
+  FolderWalk walk(d);
+  std::vector<std::string> got = files(walk);
+  EXPECT_EQ(got.size(), 2u);
+  EXPECT_EQ(std::count(got.begin(), got.end(), "z/kept"), 1);
+  std::vector<std::pair<std::string, int>> unreadable;
+  for (const auto& entry : walk.report().unreadable)
+    unreadable.emplace_back(entry.path.name(), entry.error);
+  EXPECT_EQ(unreadable, (std::vector<std::pair<std::string, int>>{{long_name, ENAMETOOLONG},
+                                                                  {long_folder, ENAMETOOLONG}}));
+
+  ::unlinkat(deepest, "short", 0);
+  ::unlinkat(deepest, long_name.c_str(), 0);
+  ::unlinkat(deepest, long_folder.c_str(), AT_REMOVEDIR);
+  for (std::size_t i = levels.size() - 1; i > 0; --i)
+    ::unlinkat(levels[i - 1].get(), component.c_str(), AT_REMOVEDIR);
+}
+
+// An expression that backtracks without end is given up on each name: the name is kept, the
+// expression reported once, and the file it could decide is still left out.
+TEST_F(FolderWalkTest, NamesWhoseTestHitsTheLimitsAreKeptAndTheExpressionReported) {
+  const std::string trap = std::string(40, 'a') + "b";
+  dir.create_file("f/" + trap);
+  dir.create_file("f/x" + trap);
+  dir.create_file("f/" + trap + "c");
+  dir.create_file("f/aaaa");
+  const auto stat = core::entry_stat(dir / ("f/" + trap));
+  ASSERT_TRUE(stat);
+  // Combined into one pattern or tested one by one, the expression that hit the limits is named.
+  for (bool union_regex : {false, true}) {
+    core::ExcludeList list(union_regex);
+    for (const char* regex : {"(a+)+$", "^aaaa$", "^zzz"}) {
+      list.add(regex);
+      list.mark(regex);
+    }
+    Directories d(&list);
+    d.add_path(dir.path());
+    d.walk_options().watched = core::FileIdentity{stat->device, stat->inode};
+    FolderWalk walk(d);
+    EXPECT_EQ(files(walk), (std::vector<std::string>{"f/" + trap, "f/" + trap + "c", "f/x" + trap}))
+        << union_regex;
+    EXPECT_EQ(walk.report().limit_hits, std::vector<std::string>{"(a+)+$"}) << union_regex;
+    EXPECT_TRUE(walk.report().watched_found);
+  }
 }
 
 } // namespace
