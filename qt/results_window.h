@@ -92,6 +92,7 @@ public:
   void saveResultsAs(const QString& name);
   // `entry` is a Columns menu entry.
   void columnToggled(QAction* entry);
+public slots:
   // Stores the page's geometry and the column layout.
   void appWillSavePrefs();
 
