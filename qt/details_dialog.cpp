@@ -28,8 +28,7 @@ constexpr bool DOCK_WITHOUT_TITLEBAR =
 } // namespace
 
 DetailsDialog::DetailsDialog(QMainWindow& parent, ResultsHost& app)
-    : QDockWidget(&parent, Qt::Tool), parent_(&parent), app_(&app),
-      model_(&app.model().details_panel()) {
+    : QDockWidget(&parent), parent_(&parent), app_(&app), model_(&app.model().details_panel()) {
   setAllowedAreas(Qt::AllDockWidgetAreas);
 }
 

@@ -87,7 +87,7 @@ TEST_F(DetailsDialogTest, GeometryIsWrittenOnlyOnceShown) {
   EXPECT_EQ(prefs.get_value("DetailsWindowRect").toList()[5], 300)
       << "a dialog never shown leaves the stored geometry";
   dialog->show();
-  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_FALSE(dialog->isHidden());
   dialog->resize(420, 180);
   emit host.willSavePrefs();
   EXPECT_NE(prefs.get_value("DetailsWindowRect").toList(),
