@@ -168,9 +168,11 @@ void Preferences::reset() {
   details_dialog_override_theme_icons = true;
   details_dialog_viewers_show_scrollbars = true;
   details_table_delta_foreground_color = QColor(250, 20, 20);
-  result_table_ref_foreground_color = QColor(Qt::blue);
-  result_table_ref_background_color = QColor(Qt::darkGray);
-  result_table_delta_foreground_color = QColor(255, 142, 40);
+  // Light blue on a dark grey, and a deep orange for differences: readable on the light and on the
+  // dark palettes alike.
+  result_table_ref_foreground_color = QColor(140, 190, 255);
+  result_table_ref_background_color = QColor(60, 60, 60);
+  result_table_delta_foreground_color = QColor(230, 110, 0);
   resultWindowIsMaximized = false;
   resultWindowRect.reset();
   mainWindowIsMaximized = false;

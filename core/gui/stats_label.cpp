@@ -4,7 +4,8 @@
 
 namespace core::gui {
 
-StatsLabel::StatsLabel(Fennikin& app) : FennikinGUIObject(app), app_(&app) {}
+// Each new results page binds its own label.
+StatsLabel::StatsLabel(Fennikin& app) : FennikinGUIObject(app, /*multibind=*/true), app_(&app) {}
 
 std::string StatsLabel::display() const {
   return app_->stat_line();

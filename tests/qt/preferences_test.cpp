@@ -39,10 +39,10 @@ TEST_F(AppPreferences, AFreshStoreGivesTheDefaults) {
   EXPECT_FALSE(prefs->scan_tag_track);
   EXPECT_TRUE(prefs->scan_tag_artist);
   EXPECT_EQ(prefs->tableFontSize, QFontInfo(QGuiApplication::font()).pointSize());
-  EXPECT_EQ(prefs->result_table_ref_foreground_color, QColor(0, 0, 255));
-  EXPECT_EQ(prefs->result_table_ref_background_color, QColor(128, 128, 128));
+  EXPECT_EQ(prefs->result_table_ref_foreground_color, QColor(140, 190, 255));
+  EXPECT_EQ(prefs->result_table_ref_background_color, QColor(60, 60, 60));
   EXPECT_EQ(prefs->details_table_delta_foreground_color, QColor(250, 20, 20));
-  EXPECT_EQ(prefs->result_table_delta_foreground_color, QColor(255, 142, 40));
+  EXPECT_EQ(prefs->result_table_delta_foreground_color, QColor(230, 110, 0));
   EXPECT_FALSE(prefs->mainWindowRect);
   EXPECT_TRUE(prefs->recentResults.isEmpty());
   EXPECT_EQ(prefs->picture_cache_type, QStringLiteral("sqlite"));
@@ -141,7 +141,7 @@ TEST_F(AppPreferences, DamagedValuesFallBackToTheirDefaultsOneKeyAtATime) {
       {"MixFileKind=maybe", [](auto& p) { return p.mix_file_kind; }},
       {"MixFileKind=0", [](auto& p) { return p.mix_file_kind; }},
       {"ResultTableRefForegroundColor=blue",
-       [](auto& p) { return p.result_table_ref_foreground_color == QColor(0, 0, 255); }},
+       [](auto& p) { return p.result_table_ref_foreground_color == QColor(140, 190, 255); }},
       {"MainWindowRect=1, 2, 3", [](auto& p) { return !p.mainWindowRect; }},
       {"MainWindowRect=1, 2, -3, 4", [](auto& p) { return !p.mainWindowRect; }},
       {"MainWindowRect=a, b, c, d", [](auto& p) { return !p.mainWindowRect; }},

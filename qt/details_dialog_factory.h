@@ -1,0 +1,16 @@
+#pragma once
+
+#include "core/app/app_mode.h"
+
+class QMainWindow;
+
+namespace fkqt {
+
+class DetailsDialog;
+class ResultsHost;
+
+// The details dialog of `mode` for a new results page, owned by the page; null for the Picture
+// mode, whose dialog with its image viewers is made apart.
+DetailsDialog* makeDetailsDialog(core::AppMode mode, QMainWindow& page, ResultsHost& app);
+
+} // namespace fkqt
