@@ -9,6 +9,7 @@
 
 #include <pugixml.hpp>
 
+#include "core/gui/directory_tree.h"
 #include "core/results/results_file.h"
 #include "core/scan/scan_job.h"
 #include "core/se/file.h"
@@ -117,6 +118,8 @@ Fennikin::Fennikin(FennikinView& view, std::optional<Path> appdata)
   }
   sort_rules_ = mode().sort_rules;
   table_columns_ = mode().columns;
+  directory_tree_ = std::make_unique<gui::DirectoryTree>(*this);
+  directory_tree_->connect();
 }
 
 Fennikin::~Fennikin() = default;

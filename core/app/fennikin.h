@@ -25,6 +25,10 @@
 
 namespace core {
 
+namespace gui {
+class DirectoryTree;
+}
+
 // The application coordinator: it owns the folder selection, the lists, the results, the options
 // and the progress window, runs the long operations as jobs on the worker thread, and tells its
 // GUI models what changed. Everything here runs on the GUI thread but the jobs' own functions,
@@ -55,6 +59,8 @@ public:
   // The files selected in the result table, in table order.
   const std::vector<FilePtr>& selected_dupes() const { return selected_dupes_; }
   tscommon::gui::ProgressWindow& progress_window() { return progress_window_; }
+  // The folder selection as the directories window shows it; connected for the coordinator's life.
+  gui::DirectoryTree& directory_tree() { return *directory_tree_; }
 
   // The folder selection, ignore list and exclusion list from the application data folder; a
   // damaged file is set aside with a log line and its list starts empty.
@@ -133,6 +139,7 @@ private:
   SortKeyRules sort_rules_;
   std::vector<std::string> table_columns_;
   std::shared_ptr<JobOutcome> outcome_;
+  std::unique_ptr<gui::DirectoryTree> directory_tree_;
   // Last, so that it is destroyed first: a running job is cancelled and waited for while
   // everything it was handed still exists.
   tscommon::gui::ProgressWindow progress_window_;
