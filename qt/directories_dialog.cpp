@@ -134,6 +134,7 @@ void DirectoriesDialog::setupUi() {
       new qtlib::RadioBox(central, {ui("Standard"), ui("Music"), ui("Picture")}, /*spread=*/false);
   auto* modeRow = qtlib::horizontalWrap({modeLabel, appModeRadioBox, {}});
   modeRow->setContentsMargins(0, 6, 0, 2);
+  modeRow->setSpacing(8);
   layout->addLayout(modeRow);
 
   auto* scanTypeLabel = new QLabel(ui("Scan Type:"), central);
@@ -142,9 +143,14 @@ void DirectoriesDialog::setupUi() {
   scanTypeComboBox->setMaximumWidth(400);
   showPreferencesButton = new QPushButton(ui("More Options"), central);
   auto* scanTypeRow =
-      qtlib::horizontalWrap({scanTypeLabel, scanTypeComboBox, showPreferencesButton});
-  scanTypeRow->setAlignment(Qt::AlignLeft);
+      qtlib::horizontalWrap({scanTypeLabel, scanTypeComboBox, showPreferencesButton, {}});
+  // The combo box takes the room up to its maximum, the trailing space the rest.
+  scanTypeLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  showPreferencesButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  scanTypeRow->setStretch(1, 1);
+  scanTypeRow->setStretch(3, 1);
   scanTypeRow->setContentsMargins(0, 2, 0, 6);
+  scanTypeRow->setSpacing(8);
   layout->addLayout(scanTypeRow);
 
   auto* prompt = new QLabel(ui("Select folders to scan and press \"Scan\"."), central);
