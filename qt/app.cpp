@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -335,7 +336,10 @@ void Fennikin::shutdown() {
   emit willSavePrefs();
   prefs_.save();
   model_->save();
-  QCoreApplication::exit(0);
+  // Only a running loop is told to end: once told, every event loop started later would return
+  // at once, and a caller without a loop (a test) would lose its message boxes.
+  if (QThread::currentThread()->loopLevel() > 0)
+    QCoreApplication::exit(0);
 }
 
 void Fennikin::handleSIGTERM() {

@@ -96,8 +96,9 @@ QVariant DirectoriesModel::headerData(int section, Qt::Orientation orientation, 
 }
 
 Qt::ItemFlags DirectoriesModel::flags(const QModelIndex& index) const {
+  // The empty area below the rows takes drops; Qt's model contract allows it no other flag.
   if (!index.isValid())
-    return Qt::ItemIsEnabled | Qt::ItemIsDropEnabled;
+    return Qt::ItemIsDropEnabled;
   Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDropEnabled;
   if (index.column() == 1)
     result |= Qt::ItemIsEditable;

@@ -1,10 +1,10 @@
 // The desktop application: start-up in a fixed order, then the event loop until the user quits.
-#include <csignal>
 #include <locale>
 #include <memory>
 
 #include "qt/app.h"
 #include "qt/platform.h"
+#include "qt/termination.h"
 #include "qtlib/excepthook.h"
 #include "qtlib/log_file.h"
 #include "qtlib/qt_desktop_services.h"
@@ -17,26 +17,9 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSettings>
-#include <QTimer>
 #include <QTranslator>
 
 namespace {
-
-// Set by the signal handler, which may do nothing else safely; the idle timer carries the request
-// to the controller on the GUI thread.
-volatile std::sig_atomic_t termination_requested = 0;
-
-extern "C" void signalHandler(int) {
-  termination_requested = 1;
-}
-
-void setUpSignals() {
-  std::signal(SIGINT, signalHandler);
-  std::signal(SIGTERM, signalHandler);
-#ifdef SIGQUIT
-  std::signal(SIGQUIT, signalHandler);
-#endif
-}
 
 void installTranslations(QCoreApplication& app) {
   const QString stored = QSettings().value(QStringLiteral("Language")).toString();
@@ -61,23 +44,12 @@ int main(int argc, char** argv) {
   tscommon::set_desktop_services(std::make_shared<qtlib::QtDesktopServices>());
   const qtlib::QtLogging logging = qtlib::setupQtLogging();
   installTranslations(*app);
-  setUpSignals();
-
-  std::unique_ptr<fkqt::Fennikin> controller;
-  QTimer idle;
-  QObject::connect(&idle, &QTimer::timeout, [&controller] {
-    if (termination_requested && controller) {
-      termination_requested = 0;
-      emit controller->terminationRequested();
-    }
-  });
-  idle.start(500);
-
+  // Owned by the application object, so that its timer goes before the event loop's machinery.
+  auto* termination = new fkqt::TerminationWatch(app.get());
   QGuiApplication::setWindowIcon(
       QIcon(QStringLiteral(":/") + QString::fromUtf8(fkqt::Fennikin::LOGO_NAME)));
-  // Signals that arrived before the controller existed are dropped.
-  termination_requested = 0;
-  controller = std::make_unique<fkqt::Fennikin>();
+  auto controller = std::make_unique<fkqt::Fennikin>();
+  termination->setController(controller.get());
   qtlib::install_excepthook(fkqt::ISSUES_URL());
 
   const int status = QCoreApplication::exec();

@@ -157,6 +157,12 @@ void Fennikin::save() {
 }
 
 void Fennikin::add_directory(const std::string& path) {
+  // The empty text (what a dropped address that is no local file becomes) would otherwise stand
+  // for the working folder.
+  if (path.empty()) {
+    show("'{}' does not exist.", {path});
+    return;
+  }
   try {
     directories_.add_path(Path(path));
     notify(AppMessage::directories_changed);
@@ -181,6 +187,12 @@ void Fennikin::remove_directories(std::vector<std::size_t> indexes) {
 }
 
 void Fennikin::load_directories(const Path& path) {
+  // Checked before the selection is emptied: a damaged file must not cost the user the folders
+  // chosen so far.
+  if (pugi::xml_document document; !load_xml_file(path, document)) {
+    show("'{}' is not a readable directories file.", {path.str()});
+    return;
+  }
   directories_.clear();
   directories_.load_from_file(path);
   notify(AppMessage::directories_changed);

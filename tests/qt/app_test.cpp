@@ -1,0 +1,200 @@
+#include "qt/app.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSettings>
+
+#include "qt/main_window.h"
+#include "support/temp_dir.h"
+#include "tests/qt/app_fixture.h"
+
+namespace {
+
+using testing_support::AppFixture;
+using testing_support::BoxAnswerer;
+using testing_support::read_file;
+
+class Application : public AppFixture {
+protected:
+  // Two copies of one file, and a third file of other bytes; above the small-file threshold.
+  void make_duplicates() {
+    const std::string bytes(20000, 's');
+    folders.create_file("photos/a.jpg", bytes);
+    folders.create_file("backup/a copy.jpg", bytes);
+    folders.create_file("photos/other.jpg", std::string(20000, 'o'));
+  }
+
+  QStringList menu_titles(fkqt::Fennikin& app) {
+    QStringList titles;
+    for (QAction* action : app.main_window().menubar->actions())
+      titles << action->text();
+    return titles;
+  }
+};
+
+TEST_F(Application, ScansAFolderShowsTheGroupsAndRestoresTheSelectionAtTheNextStart) {
+  make_duplicates();
+  const QString folder = qtlib::path_to_qstring(folders.path());
+  {
+    BoxAnswerer answerer(QMessageBox::Yes);
+    auto app = start();
+    EXPECT_TRUE(app->main_window().isVisible());
+    EXPECT_EQ(menu_titles(*app), (QStringList{"File", "View", "Help"}));
+    drop(*app, {folder});
+    choose_scan_type(*app, core::ScanType::Contents);
+    QTest::mouseClick(app->directories_dialog().scanButton, Qt::LeftButton);
+
+    ASSERT_EQ(wait_for_groups(*app), 1);
+    QTreeWidgetItem* group = app->resultWindow()->resultsView->topLevelItem(0);
+    ASSERT_EQ(group->childCount(), 1);
+    QStringList names{group->text(0), group->child(0)->text(0)};
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"a copy.jpg", "a.jpg"}));
+    EXPECT_EQ(app->main_window().getWidgetAtIndex(app->main_window().getCurrentIndex()),
+              app->resultWindow());
+    EXPECT_TRUE(answerer.texts.empty());
+
+    app->actionQuit->trigger();
+    EXPECT_TRUE(app->shutting_down());
+    ASSERT_EQ(answerer.texts.size(), 1u);
+    EXPECT_EQ(answerer.texts[0], "You have unsaved results, do you really want to quit?");
+  }
+  EXPECT_NE(read_file(appdata / "last_directories.xml").find(folders.path().str()),
+            std::string::npos);
+  EXPECT_TRUE((appdata / "ignore_list.xml").exists());
+  EXPECT_TRUE((appdata / "exclude_list.xml").exists());
+  EXPECT_EQ(QSettings().value("RecentFolders").toStringList(), QStringList{folder});
+
+  auto again = start();
+  ASSERT_EQ(again->model().directory_tree().children().size(), 1u);
+  EXPECT_EQ(again->model().directory_tree()[0].name(), folders.path().str());
+  EXPECT_EQ(again->directories_dialog().scanTypeComboBox->currentText(), "Contents");
+}
+
+TEST_F(Application, QuittingWithUnsavedResultsAndAnsweringNoKeepsItRunning) {
+  make_duplicates();
+  BoxAnswerer answerer(QMessageBox::No);
+  auto app = start();
+  drop(*app, {qtlib::path_to_qstring(folders.path())});
+  choose_scan_type(*app, core::ScanType::Contents);
+  app->directories_dialog().scanButtonClicked();
+  ASSERT_EQ(wait_for_groups(*app), 1);
+
+  EXPECT_EQ(app->actionQuit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+  app->actionQuit->trigger();
+  ASSERT_EQ(answerer.texts.size(), 1u);
+  EXPECT_FALSE(app->shutting_down());
+  EXPECT_TRUE(app->main_window().isVisible());
+  EXPECT_FALSE((appdata / "last_directories.xml").exists());
+
+  // A new scan over unsaved results asks first; No leaves the results page as it was.
+  fkqt::ResultWindow* page = app->resultWindow();
+  app->directories_dialog().scanButtonClicked();
+  ASSERT_EQ(answerer.texts.size(), 2u);
+  EXPECT_EQ(answerer.texts.back(), "You have unsaved results, do you really want to continue?");
+  EXPECT_EQ(app->resultWindow(), page);
+}
+
+TEST_F(Application, TheMainWindowVariantFollowsThePreference) {
+  const struct {
+    const char* stored;
+    bool tab_widget;
+  } cases[] = {
+      {"TabsDefaultPosition=false\n", false}, {"TabsDefaultPosition=true\n", true}, {"", true}};
+  for (const auto& c : cases) {
+    settings.write(c.stored);
+    auto app = start();
+    EXPECT_EQ(dynamic_cast<fkqt::TabWindow*>(&app->main_window()) != nullptr, c.tab_widget)
+        << c.stored;
+    EXPECT_EQ(app->main_window().getCount(), 1);
+  }
+}
+
+TEST_F(Application, TabsAndMenusFollowTheCurrentPage) {
+  make_duplicates();
+  BoxAnswerer answerer;
+  auto app = start();
+  fkqt::MainWindow& window = app->main_window();
+  auto& page = app->directories_dialog();
+
+  app->showResultsWindow();
+  EXPECT_EQ(window.getCount(), 1);
+  EXPECT_FALSE(app->actionDirectoriesWindow->isEnabled());
+  EXPECT_FALSE(page.actionShowResultsWindow->isEnabled());
+  window.onTabCloseRequested(0);
+  EXPECT_EQ(window.getCount(), 1);
+
+  drop(*app, {qtlib::path_to_qstring(folders.path())});
+  choose_scan_type(*app, core::ScanType::Contents);
+  page.scanButtonClicked();
+  ASSERT_EQ(wait_for_groups(*app), 1);
+  EXPECT_EQ(window.getCount(), 2);
+  EXPECT_TRUE(app->actionDirectoriesWindow->isEnabled());
+  EXPECT_FALSE(page.actionShowResultsWindow->isEnabled());
+  EXPECT_FALSE(page.actionLoadDirectories->isEnabled());
+  EXPECT_TRUE(window.menuMark->isEnabled());
+
+  app->showDirectoriesWindow();
+  EXPECT_TRUE(page.actionLoadDirectories->isEnabled());
+  EXPECT_TRUE(page.actionShowResultsWindow->isEnabled());
+  EXPECT_FALSE(window.menuMark->isEnabled());
+  EXPECT_FALSE(app->actionDirectoriesWindow->isEnabled());
+
+  // Closing the results tab keeps the page, which comes back on request.
+  window.onTabCloseRequested(1);
+  EXPECT_EQ(window.getCount(), 1);
+  page.actionShowResultsWindow->trigger();
+  EXPECT_EQ(window.getCount(), 2);
+  EXPECT_EQ(window.getCurrentIndex(), 1);
+
+  // Hiding the tab bar keeps the current page.
+  window.actionToggleTabs->trigger();
+  EXPECT_FALSE(window.actionToggleTabs->isChecked());
+  EXPECT_EQ(window.getCurrentIndex(), 1);
+}
+
+TEST_F(Application, ANewScanReplacesTheResultsPage) {
+  make_duplicates();
+  BoxAnswerer answerer(QMessageBox::Yes);
+  auto app = start();
+  drop(*app, {qtlib::path_to_qstring(folders.path())});
+  choose_scan_type(*app, core::ScanType::Contents);
+  app->directories_dialog().scanButtonClicked();
+  ASSERT_EQ(wait_for_groups(*app), 1);
+  QPointer<fkqt::ResultWindow> first = app->resultWindow();
+
+  app->directories_dialog().scanButtonClicked();
+  ASSERT_EQ(wait_for_groups(*app), 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }));
+  EXPECT_EQ(app->main_window().getCount(), 2);
+}
+
+TEST_F(Application, TheOptionsFollowThePreferences) {
+  settings.write("IgnoreSmallFiles=true\nSmallFileThreshold=20\nScanTagArtist=true\n"
+                 "ScanTagTitle=false\nUseRegexp=true\n");
+  auto app = start();
+  const core::Options& options = app->model().options();
+  EXPECT_EQ(options.at("size_threshold"), tscommon::Value(std::int64_t{20 * 1024}));
+  EXPECT_EQ(options.at("escape_filter_regexp"), tscommon::Value(false));
+  const auto* tags = options.at("scanned_tags").list();
+  ASSERT_NE(tags, nullptr);
+  EXPECT_NE(std::find(tags->begin(), tags->end(), tscommon::Value("artist")), tags->end());
+  EXPECT_EQ(std::find(tags->begin(), tags->end(), tscommon::Value("title")), tags->end());
+
+  app->set_default("DebugMode", true);
+  EXPECT_EQ(app->get_default("DebugMode"), tscommon::Value(true));
+  EXPECT_EQ(app->get_default("NoSuchKey"), std::nullopt);
+}
+
+TEST_F(Application, ADamagedListFileIsSetAsideAndTheSelectionStartsEmpty) {
+  appdata.create_file("last_directories.xml", "<directories><root_dir");
+  auto app = start();
+  EXPECT_TRUE(app->model().directory_tree().children().empty());
+  EXPECT_TRUE((appdata / "last_directories.xml.damaged").exists());
+}
+
+} // namespace
