@@ -11,6 +11,7 @@
 #include "qtlib/recent.h"
 #include "qtlib/text_conversion.h"
 #include "tscommon/desktop_services.h"
+#include "tscommon/log.h"
 #include "tscommon/translation.h"
 
 #include <QAction>
@@ -347,6 +348,8 @@ void Fennikin::handleSIGTERM() {
 }
 
 void Fennikin::finishedLaunching() {
+  // The start-up benchmark reads this line (in debug mode) as the moment the window is up.
+  tscommon::log::info("Main window shown");
   // File names cross into the engine as the bytes Qt encodes them to; when that encoding cannot
   // spell accented letters, names with them would not survive.
   const QString probe = QStringLiteral("\u00e9");

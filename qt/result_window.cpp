@@ -40,7 +40,7 @@ ResultWindow::ResultWindow(Fennikin& app, QWidget* parent)
   auto* layout = new QVBoxLayout(central);
   layout->setContentsMargins(4, 4, 4, 4);
   resultsView = new QTreeWidget(central);
-  resultsView->setHeaderLabels({ui("Filename"), ui("Folder"), ui("Size (KB)"), ui("Match %")});
+  resultsView->setHeaderLabels({ui("Filename"), ui("Folder"), ui("Size"), ui("Match %")});
   resultsView->setRootIsDecorated(true);
   resultsView->setUniformRowHeights(true);
   resultsView->setAlternatingRowColors(true);

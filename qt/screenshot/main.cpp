@@ -8,17 +8,30 @@
 #include "qt/app.h"
 #include "qt/directories_dialog.h"
 #include "qt/main_window.h"
+#include "qt/result_window.h"
 #include "qtlib/excepthook.h"
 #include "qtlib/text_conversion.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPixmap>
+#include <QSet>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTreeView>
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: fennikin-screenshot OUTPUT.png\n");
+  const QStringList options = [&] {
+    QStringList list;
+    for (int i = 2; i < argc; ++i)
+      list << QString::fromLocal8Bit(argv[i]);
+    return list;
+  }();
+  if (argc < 2 ||
+      !QSet<QString>{"--tab-bar", "--results"}.contains(QSet(options.begin(), options.end()))) {
+    std::fprintf(stderr, "usage: fennikin-screenshot OUTPUT.png [--tab-bar] [--results]\n"
+                         "  --tab-bar  the main window with its tab bar beside the menu bar\n"
+                         "  --results  the results page after a scan of the same folders\n");
     return 2;
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -28,6 +41,7 @@ int main(int argc, char** argv) {
   qtlib::Application app(argc, argv);
   QCoreApplication::setOrganizationName(QStringLiteral("Tarnwick Software"));
   QCoreApplication::setApplicationName(QStringLiteral("Fennikin"));
+  QSettings().setValue(QStringLiteral("TabsDefaultPosition"), !options.contains("--tab-bar"));
 
   // A short path that reads like a user's folders; made here and removed at the end, so it must
   // not exist yet.
@@ -40,6 +54,15 @@ int main(int argc, char** argv) {
   for (const char* folder : {"Music/Albums", "Music/Podcasts", "Music/Singles", "Pictures/2023",
                              "Pictures/2024", "Pictures/Screenshots", "Documents"})
     root.mkpath(QString::fromUtf8(folder));
+  const std::pair<const char*, char> files[] = {
+      {"Music/Albums/Dawn Chorus.flac", 'a'}, {"Music/Singles/Dawn Chorus (single).flac", 'a'},
+      {"Pictures/2023/harbour.jpg", 'b'},     {"Pictures/2024/harbour.jpg", 'b'},
+      {"Documents/harbour copy.jpg", 'b'},    {"Documents/notes.txt", 'c'}};
+  for (const auto& [name, byte] : files) {
+    QFile file(root.filePath(QString::fromUtf8(name)));
+    if (file.open(QIODevice::WriteOnly))
+      file.write(QByteArray(40000, byte));
+  }
 
   fkqt::Fennikin controller(qtlib::qstring_to_path(home.filePath(QStringLiteral("appdata"))));
   for (const char* folder : {"Music", "Pictures", "Documents"})
@@ -52,6 +75,12 @@ int main(int argc, char** argv) {
   view.model()->setData(screenshots.siblingAtColumn(1), 2, Qt::EditRole);
   view.setCurrentIndex(view.model()->index(0, 0));
   controller.main_window().resize(720, 480);
+  if (options.contains("--results")) {
+    controller.model().start_scanning();
+    while (controller.model().progress_window().job_running() || !controller.resultWindow() ||
+           controller.main_window().getCount() < 2)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  }
   QCoreApplication::processEvents();
 
   const bool saved = controller.main_window().grab().save(QString::fromLocal8Bit(argv[1]));
