@@ -110,6 +110,9 @@ Fennikin::Fennikin(std::optional<tscommon::Path> appdata) {
   progress_window_ =
       std::make_unique<qtlib::ProgressWindow>(main_window_.get(), model_->progress_window());
   about_box_ = new qtlib::AboutBox(main_window_.get(), QString::fromUtf8(LOGO_NAME));
+  // Also on the window itself, so that their shortcuts work wherever the menu bar is.
+  main_window_->addActions(
+      {actionQuit, actionPreferences, actionClearPictureCache, actionShowHelp});
   main_window_->show();
   model_->load();
   connect(this, &Fennikin::terminationRequested, this, &Fennikin::handleSIGTERM,

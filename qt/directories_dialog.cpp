@@ -221,6 +221,7 @@ void DirectoriesDialog::setupMenu() {
       },
       *this);
   specific_actions = {actionLoadDirectories, actionSaveDirectories};
+  addAction(actionLoadResults);
   connect(showPreferencesButton, &QPushButton::clicked, app_.actionPreferences, &QAction::trigger);
   showPreferencesButton->setEnabled(app_.actionPreferences->isEnabled());
   connect(app_.actionPreferences, &QAction::changed, this,

@@ -28,6 +28,8 @@ protected:
     folders.create_file("photos/other.jpg", std::string(20000, 'o'));
   }
 
+  void check_tabs_and_menus(fkqt::Fennikin* app);
+
   QStringList menu_titles(fkqt::Fennikin& app) {
     QStringList titles;
     for (QAction* action : app.main_window().menubar->actions())
@@ -84,8 +86,9 @@ TEST_F(Application, QuittingWithUnsavedResultsAndAnsweringNoKeepsItRunning) {
   app->directories_dialog().scanButtonClicked();
   ASSERT_EQ(wait_for_groups(*app), 1);
 
-  EXPECT_EQ(app->actionQuit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
-  app->actionQuit->trigger();
+  app->main_window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&app->main_window()));
+  QTest::keyClick(&app->main_window(), Qt::Key_Q, Qt::ControlModifier);
   ASSERT_EQ(answerer.texts.size(), 1u);
   EXPECT_FALSE(app->shutting_down());
   EXPECT_TRUE(app->main_window().isVisible());
@@ -114,10 +117,18 @@ TEST_F(Application, TheMainWindowVariantFollowsThePreference) {
   }
 }
 
+// Both variants: the tab bar beside the menu bar keeps its tabs in step with its stack of pages.
 TEST_F(Application, TabsAndMenusFollowTheCurrentPage) {
   make_duplicates();
   BoxAnswerer answerer;
-  auto app = start();
+  for (const char* variant : {"TabsDefaultPosition=true\n", "TabsDefaultPosition=false\n"}) {
+    SCOPED_TRACE(variant);
+    settings.write(variant);
+    check_tabs_and_menus(start().get());
+  }
+}
+
+void Application::check_tabs_and_menus(fkqt::Fennikin* app) {
   fkqt::MainWindow& window = app->main_window();
   auto& page = app->directories_dialog();
 
@@ -132,7 +143,7 @@ TEST_F(Application, TabsAndMenusFollowTheCurrentPage) {
   choose_scan_type(*app, core::ScanType::Contents);
   page.scanButtonClicked();
   ASSERT_EQ(wait_for_groups(*app), 1);
-  EXPECT_EQ(window.getCount(), 2);
+  ASSERT_EQ(window.getCount(), 2);
   EXPECT_TRUE(app->actionDirectoriesWindow->isEnabled());
   EXPECT_FALSE(page.actionShowResultsWindow->isEnabled());
   EXPECT_FALSE(page.actionLoadDirectories->isEnabled());
@@ -150,6 +161,7 @@ TEST_F(Application, TabsAndMenusFollowTheCurrentPage) {
   page.actionShowResultsWindow->trigger();
   EXPECT_EQ(window.getCount(), 2);
   EXPECT_EQ(window.getCurrentIndex(), 1);
+  EXPECT_EQ(window.getWidgetAtIndex(1), app->resultWindow());
 
   // Hiding the tab bar keeps the current page.
   window.actionToggleTabs->trigger();
