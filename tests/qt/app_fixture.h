@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTest>
@@ -62,6 +63,39 @@ private:
   }
 
   QMessageBox::StandardButton answer_;
+  QTimer timer_;
+};
+
+// Answers the next file or folder chooser that opens while it lives: chooses `name`, or cancels
+// when it is empty. Records the chooser's caption.
+class ChooserAnswerer {
+public:
+  explicit ChooserAnswerer(QString name) : name_(std::move(name)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { answer_open_chooser(); });
+    timer_.start(5);
+  }
+
+  QString caption;
+
+private:
+  void answer_open_chooser() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* chooser = qobject_cast<QFileDialog*>(widget);
+      if (!chooser || !chooser->isVisible() || chooser->property("answered").toBool())
+        continue;
+      chooser->setProperty("answered", true);
+      caption = chooser->windowTitle();
+      if (name_.isEmpty()) {
+        chooser->reject();
+        return;
+      }
+      chooser->selectFile(name_);
+      static_cast<QDialog*>(chooser)->accept();
+      return;
+    }
+  }
+
+  QString name_;
   QTimer timer_;
 };
 

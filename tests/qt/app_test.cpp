@@ -202,6 +202,26 @@ TEST_F(Application, TheOptionsFollowThePreferences) {
   EXPECT_EQ(app->get_default("NoSuchKey"), std::nullopt);
 }
 
+TEST_F(Application, TheChosenFileGetsTheExtensionOnceAndCancellingGivesNothing) {
+  auto app = start();
+  const struct {
+    QString chosen;
+    std::string expected;
+  } cases[] = {
+      {{}, {}},
+      {qtlib::path_to_qstring(folders / "out"), (folders / "out.csv").str()},
+      {qtlib::path_to_qstring(folders / "out.csv"), (folders / "out.csv").str()},
+  };
+  for (const auto& c : cases) {
+    testing_support::ChooserAnswerer chooser(c.chosen);
+    EXPECT_EQ(app->select_dest_file("Select a destination for your exported CSV", "csv"),
+              c.expected)
+        << qtlib::from_qstring(c.chosen);
+    EXPECT_EQ(chooser.caption, "Select a destination for your exported CSV");
+  }
+  EXPECT_FALSE((folders / "out.csv").exists());
+}
+
 TEST_F(Application, ADamagedListFileIsSetAsideAndTheSelectionStartsEmpty) {
   appdata.create_file("last_directories.xml", "<directories><root_dir");
   auto app = start();

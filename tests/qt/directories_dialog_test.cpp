@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "qt/main_window.h"
+#include "qt/platform.h"
 #include "qtlib/radio_box.h"
 #include "qtlib/recent.h"
 #include "support/model_check.h"
@@ -47,6 +48,23 @@ TEST_F(DirectoriesPage, DroppedFoldersJoinInOrderAndLeadTheRecentFolders) {
   EXPECT_NE(page().addFolderButton->menu(), nullptr);
   EXPECT_TRUE(answerer.texts.empty());
   EXPECT_TRUE(check.failures().empty()) << testing::PrintToString(check.failures());
+}
+
+TEST_F(DirectoriesPage, AFolderFromTheChooserIsAddedAndRemembered) {
+  {
+    testing_support::ChooserAnswerer cancel({});
+    QTest::mouseClick(page().addFolderButton, Qt::LeftButton);
+    EXPECT_EQ(cancel.caption, "Select a folder to add to the scanning list");
+  }
+  EXPECT_EQ(model().rowCount(), 0);
+  EXPECT_EQ(page().lastAddedFolder, fkqt::INITIAL_FOLDER_IN_DIALOGS());
+
+  testing_support::ChooserAnswerer choose(folder("photos"));
+  QTest::mouseClick(page().addFolderButton, Qt::LeftButton);
+  ASSERT_EQ(model().rowCount(), 1);
+  EXPECT_EQ(model().index(0, 0).data().toString(), folder("photos"));
+  EXPECT_EQ(page().lastAddedFolder, folder("photos"));
+  EXPECT_EQ(page().recentFolders->items(), QStringList{folder("photos")});
 }
 
 TEST_F(DirectoriesPage, BadDropsAreReportedOrRefused) {
