@@ -118,6 +118,23 @@ TEST_F(Application, TheMainWindowVariantFollowsThePreference) {
 }
 
 // Both variants: the tab bar beside the menu bar keeps its tabs in step with its stack of pages.
+TEST_F(Application, TheMainWindowTakesItsStoredGeometryAndStoresItAtTheEnd) {
+  settings.write("MainWindowIsMaximized=true\n");
+  EXPECT_TRUE(start()->main_window().isMaximized());
+
+  settings.write("MainWindowRect=30, 40, 700, 500\n");
+  auto app = start();
+  EXPECT_FALSE(app->main_window().isMaximized());
+  EXPECT_EQ(app->main_window().size(), QSize(700, 500));
+  app->main_window().resize(800, 600);
+  app->shutdown();
+  const QStringList stored = QSettings().value("MainWindowRect").toStringList();
+  ASSERT_EQ(stored.size(), 4);
+  EXPECT_EQ(stored[2], "800");
+  EXPECT_EQ(stored[3], "600");
+  EXPECT_EQ(QSettings().value("MainWindowIsMaximized").toString(), "false");
+}
+
 TEST_F(Application, TabsAndMenusFollowTheCurrentPage) {
   make_duplicates();
   BoxAnswerer answerer;
