@@ -140,7 +140,7 @@ void ResultWindow::setupActions() {
   };
   qtlib::createActions(actions, *this);
   for (const qtlib::ActionSpec& spec : actions)
-    specific_actions_.append(*spec.slot);
+    specific_actions.append(*spec.slot);
   actionPowerMarker->setCheckable(true);
   actionDelta->setCheckable(true);
   connect(actionPowerMarker, &QAction::triggered, this, &ResultWindow::powerMarkerTriggered);

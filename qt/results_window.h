@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMainWindow>
 
+#include "qt/page.h"
 #include "qt/results_host.h"
 
 class QAction;
@@ -26,7 +27,7 @@ class StatsLabel;
 // The results page: the coordinator's result table with its actions, menus and statistics line.
 // A new page replaces the old one whenever the coordinator makes a new result table, which must
 // exist when the page is made.
-class ResultWindow : public QMainWindow {
+class ResultWindow : public QMainWindow, public Page {
   Q_OBJECT
 
 public:
@@ -38,8 +39,6 @@ public:
   ResultsView& resultsView() const { return *resultsView_; }
   qtlib::SearchEdit& searchField() const { return *searchField_; }
   QLabel& statusLabel() const { return *statusLabel_; }
-  // Every action of the page; the main window enables them only while the page is current.
-  const QList<QAction*>& specific_actions() const { return specific_actions_; }
 
   // The menus of the page's menu bar, in its order.
   QMenu* menuFile = nullptr;
@@ -110,7 +109,6 @@ private:
   void showActionsPopup(const QPoint& global_pos);
 
   ResultsHost* app_;
-  QList<QAction*> specific_actions_;
   ResultsView* resultsView_ = nullptr;
   std::unique_ptr<ResultsModel> resultsModel_;
   qtlib::SearchEdit* searchField_ = nullptr;

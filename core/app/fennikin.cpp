@@ -11,6 +11,7 @@
 
 #include "core/files/fs_error.h"
 #include "core/gui/details_panel.h"
+#include "core/gui/directory_tree.h"
 #include "core/gui/exclude_list_dialog.h"
 #include "core/gui/ignore_list_dialog.h"
 #include "core/gui/problem_dialog.h"
@@ -131,6 +132,8 @@ Fennikin::Fennikin(FennikinView& view, std::optional<Path> appdata)
   problem_dialog_ = std::make_unique<gui::ProblemDialog>(*this);
   stats_label_->connect();
   details_panel_->connect();
+  directory_tree_ = std::make_unique<gui::DirectoryTree>(*this);
+  directory_tree_->connect();
 }
 
 Fennikin::~Fennikin() = default;
@@ -170,6 +173,12 @@ void Fennikin::save() {
 }
 
 void Fennikin::add_directory(const std::string& path) {
+  // The empty text (what a dropped address that is no local file becomes) would otherwise stand
+  // for the working folder.
+  if (path.empty()) {
+    show("'{}' does not exist.", {path});
+    return;
+  }
   try {
     directories_.add_path(Path(path));
     notify(AppMessage::directories_changed);
@@ -194,6 +203,12 @@ void Fennikin::remove_directories(std::vector<std::size_t> indexes) {
 }
 
 void Fennikin::load_directories(const Path& path) {
+  // Checked before the selection is emptied: a damaged file must not cost the user the folders
+  // chosen so far.
+  if (pugi::xml_document document; !load_xml_file(path, document)) {
+    show("'{}' is not a readable directories file.", {path.str()});
+    return;
+  }
   directories_.clear();
   directories_.load_from_file(path);
   notify(AppMessage::directories_changed);

@@ -38,6 +38,7 @@ class IgnoreListDialog;
 class ProblemDialog;
 class ResultTable;
 class StatsLabel;
+class DirectoryTree;
 } // namespace gui
 
 // The application coordinator: it owns the folder selection, the lists, the results, the options
@@ -82,6 +83,8 @@ public:
   gui::IgnoreListDialog& ignore_list_dialog() const { return *ignore_list_dialog_; }
   gui::ExcludeListDialogCore& exclude_list_dialog() const { return *exclude_list_dialog_; }
   gui::ProblemDialog& problem_dialog() const { return *problem_dialog_; }
+  // The folder selection as the directories window shows it; connected for the coordinator's life.
+  gui::DirectoryTree& directory_tree() { return *directory_tree_; }
 
   // The folder selection, ignore list and exclusion list from the application data folder; a
   // damaged file is set aside with a log line and its list starts empty.
@@ -225,6 +228,7 @@ private:
   std::optional<ScanType> last_scan_type_;
   gui::DeletionOptions deletion_options_;
   std::vector<ExportColumn> export_columns_;
+  std::unique_ptr<gui::DirectoryTree> directory_tree_;
   // Last, so that it is destroyed first: a running job is cancelled and waited for while
   // everything it was handed still exists.
   tscommon::gui::ProgressWindow progress_window_;

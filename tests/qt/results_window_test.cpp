@@ -266,7 +266,7 @@ TEST_F(ResultWindowTest, MenusAndActionsAreWhereTheKeyboardReachesThem) {
     popup << entry->text();
   EXPECT_FALSE(popup.contains("Re-Prioritize Results..."));
   EXPECT_TRUE(popup.contains("Rename Selected"));
-  for (QAction* action : window->specific_actions()) {
+  for (QAction* action : window->specific_actions) {
     bool in_a_menu = false;
     for (QMenu* menu : {window->menuFile, window->menuMark, window->menuActions, window->menuView})
       in_a_menu = in_a_menu || menu->actions().contains(action);

@@ -1,0 +1,59 @@
+// The desktop application: start-up in a fixed order, then the event loop until the user quits.
+#include <locale>
+#include <memory>
+
+#include "qt/app.h"
+#include "qt/platform.h"
+#include "qt/termination.h"
+#include "qtlib/excepthook.h"
+#include "qtlib/log_file.h"
+#include "qtlib/qt_desktop_services.h"
+#include "qtlib/text_conversion.h"
+#include "tscommon/desktop_services.h"
+#include "tscommon/translation.h"
+
+#include <QCoreApplication>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QSettings>
+#include <QTranslator>
+
+namespace {
+
+void installTranslations(QCoreApplication& app) {
+  const QString stored = QSettings().value(QStringLiteral("Language")).toString();
+  const std::string code = tscommon::effective_language(
+      stored.isEmpty() ? std::nullopt : std::optional<std::string>(qtlib::from_qstring(stored)),
+      qtlib::from_qstring(QLocale::system().name()));
+  tscommon::set_process_locale(code);
+  tscommon::install_gettext_trans(qtlib::qstring_to_path(fkqt::LOCALE_PATH()), code);
+  auto* qt_texts = new QTranslator(&app);
+  if (qt_texts->load(QStringLiteral("qtbase_") + qtlib::to_qstring(code),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(qt_texts);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  auto app = std::make_unique<qtlib::Application>(argc, argv);
+  QCoreApplication::setOrganizationName(QStringLiteral("Tarnwick Software"));
+  QCoreApplication::setApplicationName(QStringLiteral("Fennikin"));
+  QCoreApplication::setApplicationVersion(QStringLiteral("4.1.0"));
+  tscommon::set_desktop_services(std::make_shared<qtlib::QtDesktopServices>());
+  const qtlib::QtLogging logging = qtlib::setupQtLogging();
+  installTranslations(*app);
+  // Owned by the application object, so that its timer goes before the event loop's machinery.
+  auto* termination = new fkqt::TerminationWatch(app.get());
+  QGuiApplication::setWindowIcon(
+      QIcon(QStringLiteral(":/") + QString::fromUtf8(fkqt::Fennikin::LOGO_NAME)));
+  auto controller = std::make_unique<fkqt::Fennikin>();
+  termination->setController(controller.get());
+  qtlib::install_excepthook(fkqt::ISSUES_URL());
+
+  const int status = QCoreApplication::exec();
+  controller.reset();
+  app.reset();
+  return status;
+}

@@ -1,0 +1,42 @@
+#include "qt/platform.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace fkqt {
+
+QString BASE_PATH() {
+  const QDir base = QFileInfo(QCoreApplication::applicationDirPath()).dir();
+  if (base.exists(QStringLiteral("help")) || base.exists(QStringLiteral("locale")))
+    return base.path();
+  return {};
+}
+
+QString HELP_PATH() {
+  const QString base = BASE_PATH();
+  return base.isEmpty() ? QStringLiteral("help") : base + QStringLiteral("/help");
+}
+
+QString LOCALE_PATH() {
+  const QString base = BASE_PATH();
+  return base.isEmpty() ? QStringLiteral("locale") : base + QStringLiteral("/locale");
+}
+
+QString INITIAL_FOLDER_IN_DIALOGS() {
+#ifdef Q_OS_WIN
+  return QStringLiteral("C:\\");
+#else
+  return QStringLiteral("/");
+#endif
+}
+
+QString HELP_URL() {
+  return QStringLiteral(FENNIKIN_HELP_URL);
+}
+
+QString ISSUES_URL() {
+  return QStringLiteral(FENNIKIN_ISSUES_URL);
+}
+
+} // namespace fkqt

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// Where the front-end finds its installed files, and where its first folder chooser opens.
+namespace fkqt {
+
+// The installation folder: the parent of the program's folder when the help or the translations
+// are installed beside it; otherwise empty, and the folders below are relative to the working
+// directory.
+QString BASE_PATH();
+QString HELP_PATH();
+QString LOCALE_PATH();
+// The root of the file system ("C:\" on Windows).
+QString INITIAL_FOLDER_IN_DIALOGS();
+
+// Settings of the build.
+QString HELP_URL();
+QString ISSUES_URL();
+
+} // namespace fkqt
