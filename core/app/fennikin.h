@@ -67,7 +67,11 @@ public:
   void load_directories(const tscommon::Path& path);
   void save_directories_as(const tscommon::Path& path);
 
-  void start_scanning();
+  // Empties the results, replaces the result table and starts the scan job of the current mode.
+  // False when nothing started: the user was told why (no scannable file, a job still running).
+  // A front-end without a dialog drives the job as the dialog would: pulse() on the progress
+  // window until the job has ended; the groups are then in results().
+  bool start_scanning();
   void load_from(const tscommon::Path& path);
   void save_as(const tscommon::Path& path);
   tscommon::Path _get_picture_cache_path() const;
@@ -116,6 +120,7 @@ private:
   bool _job_error(const std::string& jobid, const std::exception_ptr& error);
   void _recreate_result_table();
   void show(std::string_view message, std::initializer_list<std::string_view> values = {});
+  void show_job_in_progress();
   // The file factory of a mode, safe on the worker thread: it reads nothing of the coordinator.
   static FilePtr make_file(const ModeProfile& profile, std::string_view stored);
 

@@ -2,6 +2,8 @@
 
 #include "tscommon/log.h"
 #include "tscommon/parallel.h"
+#include "tscommon/translation.h"
+#include "tscommon/util.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -161,7 +163,8 @@ std::vector<Match> getmatches_by_contents(const std::vector<FilePtr>& files, tsc
   const std::size_t threads = shared_reads ? 1 : DIGEST_THREADS;
 
   std::vector<Match> matches;
-  j.start_job(static_cast<int>(buckets.size()), "0 matches found");
+  j.start_job(static_cast<int>(buckets.size()),
+              tscommon::fill_format(tscommon::tr("%d matches found"), {"0"}));
   for (size_t first = 0; first < buckets.size();) {
     size_t last = first;
     size_t batch_files = 0;
@@ -182,8 +185,8 @@ std::vector<Match> getmatches_by_contents(const std::vector<FilePtr>& files, tsc
             matches.push_back(Match{bucket[x], bucket[y], 100});
         }
       }
-      j.add_progress(1,
-                     tscommon::log::sprintf("%d matches found", static_cast<int>(matches.size())));
+      j.add_progress(1, tscommon::fill_format(tscommon::tr("%d matches found"),
+                                              {std::to_string(matches.size())}));
     }
     first = last;
   }

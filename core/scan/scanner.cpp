@@ -17,6 +17,7 @@
 #include "core/text/text.h"
 #include "tscommon/log.h"
 #include "tscommon/regex.h"
+#include "tscommon/translation.h"
 #include "tscommon/util.h"
 
 namespace core {
@@ -163,7 +164,7 @@ std::vector<GroupPtr> Scanner::get_dupe_groups(const std::vector<FilePtr>& files
   log::info("Getting matches. Scan type: %d", static_cast<int>(scan_type));
   std::vector<Match> matches = _getmatches(std::move(unique_files), j);
   log::info("Found %zu matches", matches.size());
-  j.set_progress(100, "Almost done! Fiddling with results...");
+  j.set_progress(100, tscommon::tr("Almost done! Fiddling with results..."));
 
   if (scan_type == ScanType::Folders && !matches.empty())
     drop_nested_folder_matches(matches);
@@ -238,7 +239,7 @@ std::vector<Match> Scanner::_getmatches(std::vector<FilePtr> files, tscommon::Jo
     sizes.reserve(files.size());
     job->iter_with_progress(
         files, [&sizes](const FilePtr& file) { sizes.push_back(file->size()); },
-        "Read size of %d/%d files");
+        tscommon::tr("Read size of %d/%d files").c_str());
     if (size_threshold != 0) {
       std::vector<FilePtr> kept;
       for (size_t i = 0; i < files.size(); ++i) {
@@ -261,7 +262,7 @@ std::vector<Match> Scanner::_getmatches(std::vector<FilePtr> files, tscommon::Jo
           log::debug("Reading metadata of %s", file->path().str().c_str());
         file->words = read_words(*file);
       },
-      "Read metadata of %d/%d files");
+      tscommon::tr("Read metadata of %d/%d files").c_str());
   return getmatches(files, min_match_percentage, match_similar_words, word_weighting,
                     /*no_field_order=*/scan_type == ScanType::FieldsNoOrder, *words_job);
 }
