@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <deque>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -119,13 +123,21 @@ template <class Visit> void for_each_element(pugi::xml_node root, Visit visit) {
   }
 }
 
-std::vector<pugi::xml_node> elements_named(pugi::xml_node root, const char* name) {
-  std::vector<pugi::xml_node> found;
+struct Outline {
+  std::vector<pugi::xml_node> groups;
+  std::size_t files = 0;
+};
+
+// The group elements of the document, and how many file elements it holds.
+Outline outline_of(pugi::xml_node root) {
+  Outline outline;
   for_each_element(root, [&](pugi::xml_node node) {
-    if (std::strcmp(node.name(), name) == 0)
-      found.push_back(node);
+    if (std::strcmp(node.name(), "group") == 0)
+      outline.groups.push_back(node);
+    else if (std::strcmp(node.name(), "file") == 0)
+      ++outline.files;
   });
-  return found;
+  return outline;
 }
 
 // After a parse error the document holds what came before the damage, and the elements still
@@ -199,12 +211,129 @@ WordList split_words(std::string_view text) {
   }
 }
 
+// The directory entries read so far: a file counts once however its path is spelled, through a
+// linked or mounted folder or with extra slashes. An entry is its folder's identity (device and
+// inode) and its name; a path whose folder cannot be queried stands for itself.
+//
+// Every file of a large results file passes here, so the set is an open-addressing table of small
+// slots over a list of entries, and its keys view the stored path texts, which the document holds
+// for as long as the set lives: no allocation per file, one cache line per lookup.
+class EntrySet {
+public:
+  void reserve(std::size_t count);
+  // False when the entry of `file`, read from the stored text `stored`, was seen before.
+  bool insert(std::string_view stored, const File& file);
+
+private:
+  struct Entry {
+    const char* name;
+    std::uint32_t name_size;
+    std::uint32_t folder;
+    bool operator==(const Entry& other) const {
+      return folder == other.folder &&
+             std::string_view(name, name_size) == std::string_view(other.name, other.name_size);
+    }
+  };
+  // `entry` is the position in entries_ plus one; 0 marks a free slot. `check` is the upper half
+  // of the entry's hash, which settles most probes without touching the entry.
+  struct Slot {
+    std::uint32_t check = 0;
+    std::uint32_t entry = 0;
+  };
+
+  static std::uint64_t hash_of(const Entry& entry) {
+    return std::hash<std::string_view>{}(std::string_view(entry.name, entry.name_size)) ^
+           (std::uint64_t{entry.folder} * 0x9e3779b97f4a7c15ULL);
+  }
+  std::uint32_t folder_id(std::string_view folder);
+  void rehash(std::size_t slot_count);
+
+  std::vector<Slot> slots_;
+  std::vector<Entry> entries_;
+  // Folder texts to their identity numbers, one number per (device, inode).
+  std::unordered_map<std::string_view, std::uint32_t> folders_;
+  std::map<std::pair<dev_t, ino_t>, std::uint32_t> identities_;
+  std::uint32_t next_id_ = 0;
+  // The texts of keys that do not come from the document.
+  std::deque<std::string> owned_;
+  std::string_view last_folder_;
+  std::uint32_t last_id_ = 0;
+};
+
+void EntrySet::reserve(std::size_t count) {
+  entries_.reserve(count);
+  if (count * 4 > slots_.size() * 3)
+    rehash(std::bit_ceil(count * 4 / 3 + 1));
+}
+
+void EntrySet::rehash(std::size_t slot_count) {
+  slots_.assign(slot_count, Slot{});
+  const std::size_t mask = slot_count - 1;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const std::uint64_t hash = hash_of(entries_[i]);
+    std::size_t at = hash & mask;
+    while (slots_[at].entry != 0)
+      at = (at + 1) & mask;
+    slots_[at] = {static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(i + 1)};
+  }
+}
+
+bool EntrySet::insert(std::string_view stored, const File& file) {
+  std::size_t slash = stored.rfind('/');
+  std::string_view folder = slash == std::string_view::npos ? "." : stored.substr(0, slash + 1);
+  std::string_view name = slash == std::string_view::npos ? stored : stored.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") {
+    // The stored text does not end in the entry's name: take the file's own path.
+    const std::string& text = owned_.emplace_back(file.path().str());
+    slash = text.rfind('/');
+    const std::string_view whole(text);
+    folder = slash == std::string::npos ? "." : whole.substr(0, slash + 1);
+    name = slash == std::string::npos ? whole : whole.substr(slash + 1);
+  }
+  const Entry entry{name.data(), static_cast<std::uint32_t>(name.size()), folder_id(folder)};
+  const std::uint64_t hash = hash_of(entry);
+  if ((entries_.size() + 1) * 4 > slots_.size() * 3)
+    rehash(slots_.empty() ? 64 : slots_.size() * 2);
+  const std::size_t mask = slots_.size() - 1;
+  const auto check = static_cast<std::uint32_t>(hash >> 32);
+  std::size_t at = hash & mask;
+  for (; slots_[at].entry != 0; at = (at + 1) & mask) {
+    if (slots_[at].check == check && entries_[slots_[at].entry - 1] == entry)
+      return false;
+  }
+  entries_.push_back(entry);
+  slots_[at] = {check, static_cast<std::uint32_t>(entries_.size())};
+  return true;
+}
+
+std::uint32_t EntrySet::folder_id(std::string_view folder) {
+  // Files of one folder often follow each other.
+  if (folder == last_folder_ && !folders_.empty())
+    return last_id_;
+  auto [it, added] = folders_.try_emplace(folder, 0);
+  if (added) {
+    struct stat st;
+    const std::string text(folder);
+    if (::stat(text.c_str(), &st) != 0)
+      it->second = next_id_++;
+    else if (auto [known, fresh] = identities_.try_emplace({st.st_dev, st.st_ino}, next_id_); fresh)
+      it->second = next_id_++;
+    else
+      it->second = known->second;
+  }
+  last_folder_ = folder;
+  last_id_ = it->second;
+  return last_id_;
+}
+
 // Reads the groups of one document, keeping each file in one group at most: a damaged or edited
 // file that names one file twice, by the same path or through a linked or mounted folder, must
 // not make a file its own duplicate.
 class GroupReader {
 public:
-  explicit GroupReader(const FileFactory& get_file) : get_file_(get_file) {}
+  GroupReader(const FileFactory& get_file, std::size_t file_count) : get_file_(get_file) {
+    seen_.reserve(file_count);
+  }
 
   // Null when the element yields no file.
   GroupPtr read(pugi::xml_node element);
@@ -217,28 +346,12 @@ public:
   std::size_t rematched_groups = 0;
 
 private:
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-      return std::hash<std::string_view>{}(text);
-    }
-  };
-  using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
-
   FilePtr read_file(pugi::xml_node element);
-  // False when the file was read before, under this path or another one of the same entry.
-  bool first_sight(const File& file);
-  // The folder's device and inode as text, empty when it cannot be queried; each folder once.
-  const std::string& folder_identity(std::string_view folder);
   // Whether the files, in group order, are already references first and then by position.
   bool in_order(const Group& group) const;
 
   const FileFactory& get_file_;
-  // An entry is its folder's identity and its name; a path whose folder cannot be queried stands
-  // for itself.
-  TextSet seen_entries_;
-  TextSet seen_paths_;
-  std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> folders_;
+  EntrySet seen_;
   // Buffers of the group being read. Positions count every file element, skipped ones included;
   // a skipped one is null.
   std::vector<FilePtr> by_position_;
@@ -261,7 +374,7 @@ FilePtr GroupReader::read_file(pugi::xml_node element) {
     tscommon::log::debug("Results file: %s skipped (gone, not handled, or unreadable)", path);
     return nullptr;
   }
-  if (!first_sight(*file)) {
+  if (!seen_.insert(path, *file)) {
     ++repeated_files;
     tscommon::log::debug("Results file: %s listed again, skipped", path);
     return nullptr;
@@ -271,31 +384,6 @@ FilePtr GroupReader::read_file(pugi::xml_node element) {
   if (is_yes(marked))
     to_mark.push_back(file);
   return file;
-}
-
-bool GroupReader::first_sight(const File& file) {
-  std::string text = file.path().str();
-  const std::size_t slash = text.rfind('/');
-  const std::string_view whole(text);
-  const std::string_view folder =
-      slash == std::string::npos ? "." : whole.substr(0, slash == 0 ? 1 : slash);
-  const std::string& identity = folder_identity(folder);
-  if (identity.empty())
-    return seen_paths_.insert(std::move(text)).second;
-  std::string entry = identity;
-  entry += slash == std::string::npos ? whole : whole.substr(slash + 1);
-  return seen_entries_.insert(std::move(entry)).second;
-}
-
-const std::string& GroupReader::folder_identity(std::string_view folder) {
-  if (auto it = folders_.find(folder); it != folders_.end())
-    return it->second;
-  std::string identity;
-  struct stat st;
-  const std::string text(folder);
-  if (::stat(text.c_str(), &st) == 0)
-    identity = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + "/";
-  return folders_.emplace(text, std::move(identity)).first->second;
 }
 
 bool GroupReader::in_order(const Group& group) const {
@@ -432,7 +520,8 @@ LoadedResults read_results_file(const tscommon::Path& source, const FileFactory&
                                 tscommon::Job& j) {
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed = load_xml_file(source, doc);
-  std::vector<pugi::xml_node> elements = elements_named(doc, "group");
+  Outline outline = outline_of(doc);
+  std::vector<pugi::xml_node>& elements = outline.groups;
   std::size_t cut_groups = 0;
   if (!parsed) {
     cut_groups = drop_open_groups(elements, doc);
@@ -444,7 +533,7 @@ LoadedResults read_results_file(const tscommon::Path& source, const FileFactory&
     throw ResultsFileError(tscommon::tr("This is not a results file."));
   }
 
-  GroupReader reader(get_file);
+  GroupReader reader(get_file, outline.files);
   LoadedResults loaded;
   loaded.groups.reserve(elements.size());
   j.iter_with_progress(

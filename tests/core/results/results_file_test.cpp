@@ -361,6 +361,15 @@ TEST(ResultsFile, DamagedFilesKeepWhatCanBeRead) {
        {},
        std::nullopt,
        true},
+      {"a file spelled with extra slashes, dots or a trailing slash is one file",
+       "<results><group>" + file_element("a") + file_element("/a") + file_element("real/../a") +
+           file_element("./a/") + file_element("b") + match_element("0", "1", "100") +
+           match_element("0", "2", "100") + match_element("0", "3", "100") +
+           match_element("0", "4", "100") + "</group></results>",
+       {{"a", "b"}},
+       {},
+       std::nullopt,
+       true},
       {"a file reached through a linked folder is one file",
        "<results><group>" + file_element("real/e") + file_element("link/e") + file_element("c") +
            match_element("0", "1", "100") + match_element("0", "2", "100") +
