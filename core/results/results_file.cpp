@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -15,8 +16,6 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <variant>
 
@@ -211,16 +210,74 @@ WordList split_words(std::string_view text) {
   }
 }
 
+// An open-addressing index over a list of entries that its user keeps: each slot holds the
+// position of an entry and the upper half of its hash, which settles most probes without touching
+// the entry. Small slots in one block make a lookup one cache line and an insertion no allocation,
+// where a node-based set allocates and chases a pointer per entry.
+class ProbeIndex {
+public:
+  // The position of the entry equal to the one sought (`equal(position)`); when there is none,
+  // `fresh` is recorded for it and answered. `hash_at(position)` gives the hash of a recorded
+  // entry, for growing.
+  template <class Equal, class HashAt>
+  std::uint32_t find_or_add(std::uint64_t hash, std::uint32_t fresh, const Equal& equal,
+                            const HashAt& hash_at) {
+    if ((size_ + 1) * 4 > slots_.size() * 3)
+      rehash(slots_.empty() ? 64 : slots_.size() * 2, hash_at);
+    const std::size_t mask = slots_.size() - 1;
+    const auto check = static_cast<std::uint32_t>(hash >> 32);
+    std::size_t at = hash & mask;
+    for (; slots_[at].entry != 0; at = (at + 1) & mask) {
+      if (slots_[at].check == check && equal(slots_[at].entry - 1))
+        return slots_[at].entry - 1;
+    }
+    slots_[at] = {check, fresh + 1};
+    ++size_;
+    return fresh;
+  }
+
+  template <class HashAt> void reserve(std::size_t count, const HashAt& hash_at) {
+    if (count * 4 > slots_.size() * 3)
+      rehash(std::bit_ceil(count * 4 / 3 + 1), hash_at);
+  }
+
+private:
+  // `entry` is the position plus one; 0 marks a free slot.
+  struct Slot {
+    std::uint32_t check = 0;
+    std::uint32_t entry = 0;
+  };
+
+  template <class HashAt> void rehash(std::size_t slot_count, const HashAt& hash_at) {
+    std::vector<Slot> old(slot_count);
+    old.swap(slots_);
+    const std::size_t mask = slot_count - 1;
+    for (const Slot& slot : old) {
+      if (slot.entry == 0)
+        continue;
+      const std::uint64_t hash = hash_at(slot.entry - 1);
+      std::size_t at = hash & mask;
+      while (slots_[at].entry != 0)
+        at = (at + 1) & mask;
+      slots_[at] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t size_ = 0;
+};
+
 // The directory entries read so far: a file counts once however its path is spelled, through a
 // linked or mounted folder or with extra slashes. An entry is its folder's identity (device and
-// inode) and its name; a path whose folder cannot be queried stands for itself.
-//
-// Every file of a large results file passes here, so the set is an open-addressing table of small
-// slots over a list of entries, and its keys view the stored path texts, which the document holds
-// for as long as the set lives: no allocation per file, one cache line per lookup.
+// inode) and its name; a path whose folder cannot be queried stands for itself. Every file of a
+// large results file passes here: entry names view the stored path texts, which the document holds
+// for as long as the set lives, and folder texts are kept once each in one block.
 class EntrySet {
 public:
-  void reserve(std::size_t count);
+  void reserve(std::size_t count) {
+    entries_.reserve(count);
+    index_.reserve(count, [this](std::uint32_t at) { return hash_of(entries_[at]); });
+  }
   // False when the entry of `file`, read from the stored text `stored`, was seen before.
   bool insert(std::string_view stored, const File& file);
 
@@ -234,49 +291,32 @@ private:
              std::string_view(name, name_size) == std::string_view(other.name, other.name_size);
     }
   };
-  // `entry` is the position in entries_ plus one; 0 marks a free slot. `check` is the upper half
-  // of the entry's hash, which settles most probes without touching the entry.
-  struct Slot {
-    std::uint32_t check = 0;
-    std::uint32_t entry = 0;
+  struct Folder {
+    std::uint32_t offset;
+    std::uint32_t size;
+    std::uint32_t id;
   };
 
   static std::uint64_t hash_of(const Entry& entry) {
     return std::hash<std::string_view>{}(std::string_view(entry.name, entry.name_size)) ^
            (std::uint64_t{entry.folder} * 0x9e3779b97f4a7c15ULL);
   }
+  std::string_view text_of(const Folder& folder) const {
+    return std::string_view(folder_texts_).substr(folder.offset, folder.size);
+  }
+  // The identity number of a folder text, one number per (device, inode).
   std::uint32_t folder_id(std::string_view folder);
-  void rehash(std::size_t slot_count);
 
-  std::vector<Slot> slots_;
   std::vector<Entry> entries_;
-  // Folder texts to their identity numbers, one number per (device, inode).
-  std::unordered_map<std::string_view, std::uint32_t> folders_;
+  ProbeIndex index_;
+  std::string folder_texts_;
+  std::vector<Folder> folders_;
+  ProbeIndex folder_index_;
   std::map<std::pair<dev_t, ino_t>, std::uint32_t> identities_;
   std::uint32_t next_id_ = 0;
   // The texts of keys that do not come from the document.
   std::deque<std::string> owned_;
-  std::string_view last_folder_;
-  std::uint32_t last_id_ = 0;
 };
-
-void EntrySet::reserve(std::size_t count) {
-  entries_.reserve(count);
-  if (count * 4 > slots_.size() * 3)
-    rehash(std::bit_ceil(count * 4 / 3 + 1));
-}
-
-void EntrySet::rehash(std::size_t slot_count) {
-  slots_.assign(slot_count, Slot{});
-  const std::size_t mask = slot_count - 1;
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    const std::uint64_t hash = hash_of(entries_[i]);
-    std::size_t at = hash & mask;
-    while (slots_[at].entry != 0)
-      at = (at + 1) & mask;
-    slots_[at] = {static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(i + 1)};
-  }
-}
 
 bool EntrySet::insert(std::string_view stored, const File& file) {
   std::size_t slash = stored.rfind('/');
@@ -291,39 +331,36 @@ bool EntrySet::insert(std::string_view stored, const File& file) {
     name = slash == std::string::npos ? whole : whole.substr(slash + 1);
   }
   const Entry entry{name.data(), static_cast<std::uint32_t>(name.size()), folder_id(folder)};
-  const std::uint64_t hash = hash_of(entry);
-  if ((entries_.size() + 1) * 4 > slots_.size() * 3)
-    rehash(slots_.empty() ? 64 : slots_.size() * 2);
-  const std::size_t mask = slots_.size() - 1;
-  const auto check = static_cast<std::uint32_t>(hash >> 32);
-  std::size_t at = hash & mask;
-  for (; slots_[at].entry != 0; at = (at + 1) & mask) {
-    if (slots_[at].check == check && entries_[slots_[at].entry - 1] == entry)
-      return false;
-  }
+  const auto fresh = static_cast<std::uint32_t>(entries_.size());
+  const std::uint32_t at = index_.find_or_add(
+      hash_of(entry), fresh, [&](std::uint32_t i) { return entries_[i] == entry; },
+      [this](std::uint32_t i) { return hash_of(entries_[i]); });
+  if (at != fresh)
+    return false;
   entries_.push_back(entry);
-  slots_[at] = {check, static_cast<std::uint32_t>(entries_.size())};
   return true;
 }
 
 std::uint32_t EntrySet::folder_id(std::string_view folder) {
-  // Files of one folder often follow each other.
-  if (folder == last_folder_ && !folders_.empty())
-    return last_id_;
-  auto [it, added] = folders_.try_emplace(folder, 0);
-  if (added) {
-    struct stat st;
-    const std::string text(folder);
-    if (::stat(text.c_str(), &st) != 0)
-      it->second = next_id_++;
-    else if (auto [known, fresh] = identities_.try_emplace({st.st_dev, st.st_ino}, next_id_); fresh)
-      it->second = next_id_++;
-    else
-      it->second = known->second;
-  }
-  last_folder_ = folder;
-  last_id_ = it->second;
-  return last_id_;
+  auto hash_at = [this](std::uint32_t i) {
+    return std::hash<std::string_view>{}(text_of(folders_[i]));
+  };
+  const auto fresh = static_cast<std::uint32_t>(folders_.size());
+  const std::uint32_t at = folder_index_.find_or_add(
+      std::hash<std::string_view>{}(folder), fresh,
+      [&](std::uint32_t i) { return text_of(folders_[i]) == folder; }, hash_at);
+  if (at != fresh)
+    return folders_[at].id;
+  std::uint32_t id = next_id_;
+  struct stat st;
+  if (::stat(std::string(folder).c_str(), &st) == 0)
+    id = identities_.try_emplace({st.st_dev, st.st_ino}, next_id_).first->second;
+  if (id == next_id_)
+    ++next_id_;
+  folders_.push_back({static_cast<std::uint32_t>(folder_texts_.size()),
+                      static_cast<std::uint32_t>(folder.size()), id});
+  folder_texts_ += folder;
+  return id;
 }
 
 // Reads the groups of one document, keeping each file in one group at most: a damaged or edited
