@@ -414,6 +414,29 @@ TEST_F(FennikinTest, ListsRoundTripThroughTheApplicationDataFolder) {
   EXPECT_TRUE(other.exclude_list().is_marked("^tmp"));
 }
 
+TEST_F(FennikinTest, ADirectoriesFileLoadsInPlaceOfTheSelectionAndKeepsTheExclusions) {
+  dir.create_file("kept/a.bin", "same bytes");
+  dir.create_file("kept/b.bin", "same bytes");
+  dir.create_file("kept/skip.bin", "same bytes");
+  dir.create_folder("other");
+  app.add_directory((dir / "kept").str());
+  app.save_directories_as(dir / "chosen.fennikindirs");
+  app.remove_directories({0});
+  app.add_directory((dir / "other").str());
+  app.exclude_list().add("^skip");
+  app.exclude_list().mark("^skip");
+
+  Recorder recorder(app);
+  app.load_directories(dir / "chosen.fennikindirs");
+  EXPECT_EQ(recorder.received, std::vector<AppMessage>{AppMessage::directories_changed});
+  EXPECT_EQ(app.directories().roots(), std::vector<Path>{dir / "kept"});
+  app.options()["scan_type"] = static_cast<int>(core::ScanType::Contents);
+  app.start_scanning();
+  wait_for_job(app);
+  ASSERT_EQ(app.results().groups().size(), 1u);
+  EXPECT_EQ(app.results().groups()[0]->size(), 2u) << "skip.bin stays excluded";
+}
+
 TEST_F(FennikinTest, ADamagedListFileIsSetAsideAndStartUpGoesOn) {
   testing_support::LogCapture log;
   dir.create_file("appdata/ignore_list.xml", "<ignore_list><file path=");
