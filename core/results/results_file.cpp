@@ -200,6 +200,8 @@ bool is_yes(const char* text) {
 
 WordList split_words(std::string_view text) {
   WordList words;
+  // One allocation for the list: a large file sets the words of every file it names.
+  words.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), ',')) + 1);
   std::size_t start = 0;
   while (true) {
     const std::size_t comma = text.find(',', start);
