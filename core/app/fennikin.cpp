@@ -371,6 +371,11 @@ void Fennikin::_recreate_result_table() {
 }
 
 Path Fennikin::_get_picture_cache_path() const {
+  // A front-end may name the cache file itself (the command line's --picture-cache).
+  if (auto chosen = options_.find("picture_cache_path"); chosen != options_.end()) {
+    if (const std::string* text = chosen->second.text(); text && !text->empty())
+      return Path(*text);
+  }
   auto type = options_.find("picture_cache_type");
   const bool shelve =
       type != options_.end() && type->second.text() && *type->second.text() == "shelve";

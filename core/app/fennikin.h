@@ -74,7 +74,10 @@ public:
   bool start_scanning();
   void load_from(const tscommon::Path& path);
   void save_as(const tscommon::Path& path);
+  // The option picture_cache_path when a front-end gave one, else the application data folder's
+  // "cached_pictures.shelve" or "cached_pictures.db" after the option picture_cache_type.
   tscommon::Path _get_picture_cache_path() const;
+  // Deletes that file; a missing one is no error.
   void clear_picture_cache();
 
   void apply_filter(std::string_view text);

@@ -477,6 +477,21 @@ TEST_F(FennikinTest, FilterEscaping) {
   }
 }
 
+TEST_F(FennikinTest, ThePictureCacheFileFollowsItsOptionsAndIsCleared) {
+  EXPECT_EQ(app._get_picture_cache_path(), appdata() / "cached_pictures.db");
+  app.options()["picture_cache_type"] = "shelve";
+  EXPECT_EQ(app._get_picture_cache_path(), appdata() / "cached_pictures.shelve");
+  dir.create_file("appdata/cached_pictures.shelve", "cache");
+  dir.create_file("appdata/cached_pictures.db", "other cache");
+  app.clear_picture_cache();
+  EXPECT_FALSE((appdata() / "cached_pictures.shelve").exists());
+  EXPECT_TRUE((appdata() / "cached_pictures.db").exists()) << "only the cache in use goes";
+  app.clear_picture_cache();
+
+  app.options()["picture_cache_path"] = (dir / "mine.db").str();
+  EXPECT_EQ(app._get_picture_cache_path(), dir / "mine.db");
+}
+
 TEST_F(FennikinTest, ToggleSelectedMarkState) {
   auto make = [](const char* path) {
     auto file = std::make_shared<core::File>(Path(path));
