@@ -165,9 +165,11 @@ void Results::apply_filter(std::string_view text) {
 void Results::recalculate_totals() {
   total_count_ = 0;
   total_size_ = 0;
+  // The duplicates of a group are in the lookup with that group and are not its reference, so of
+  // markability only the flag and the filter are left to test.
   for (const GroupPtr& group : groups()) {
     for (const FilePtr& dupe : group->dupes()) {
-      if (_is_markable(dupe)) {
+      if (!dupe->is_ref && !hidden_by_filter(dupe.get())) {
         ++total_count_;
         total_size_ += dupe->size();
       }
