@@ -196,6 +196,17 @@ void install_gettext_trans(const Path& folder, std::string_view code) {
   replace(std::move(next));
 }
 
+std::string install_gettext_trans_under_qt(const Path& folder, std::optional<std::string_view> code,
+                                           std::string_view system_locale_name,
+                                           const ToolkitCatalogueLoader& load_toolkit_catalogues) {
+  const std::string language = effective_language(code, system_locale_name);
+  set_process_locale(language);
+  if (load_toolkit_catalogues)
+    load_toolkit_catalogues(language);
+  install_gettext_trans(folder, language);
+  return language;
+}
+
 std::optional<std::string> installed_lang() {
   return current()->lang;
 }

@@ -56,6 +56,18 @@ bool set_process_locale(std::string_view code);
 // "core".
 void install_gettext_trans(const Path& folder, std::string_view code);
 
+// Installs the toolkit's own translated texts for a language code (the front-end's Qt catalogues
+// "qt_CODE"); a missing catalogue leaves them untranslated and is no error.
+using ToolkitCatalogueLoader = std::function<void(std::string_view code)>;
+
+// The installation at start-up, before any text is translated: an absent or empty `code` becomes
+// the system language (effective_language), the process locale follows it (a refusal is logged
+// and start-up goes on), `load_toolkit_catalogues` installs the toolkit's texts, then
+// install_gettext_trans installs ours from `folder`. Answers the code installed.
+std::string install_gettext_trans_under_qt(const Path& folder, std::optional<std::string_view> code,
+                                           std::string_view system_locale_name,
+                                           const ToolkitCatalogueLoader& load_toolkit_catalogues);
+
 // The language code last installed by install_gettext_trans; absent before.
 std::optional<std::string> installed_lang();
 

@@ -227,22 +227,32 @@ bool Fennikin::_start_job(JobType type, tscommon::gui::ProgressWindow::Target ta
     progress_window_.run(std::string(job_id(type)), job_title(type), std::move(target));
     return true;
   } catch (const tscommon::JobInProgressError&) {
-    show("A previous action is still hanging in there. You can't start a new one yet. Wait a few "
-         "seconds, then try again.");
+    show_job_in_progress();
     return false;
   }
 }
 
-void Fennikin::start_scanning() {
+void Fennikin::show_job_in_progress() {
+  show("A previous action is still hanging in there. You can't start a new one yet. Wait a few "
+       "seconds, then try again.");
+}
+
+bool Fennikin::start_scanning() {
+  // Refused before the results are emptied: a front-end without a modal dialog may ask while a
+  // job runs, and the user's results must not vanish for a scan that does not start.
+  if (progress_window_.job_running()) {
+    show_job_in_progress();
+    return false;
+  }
   const ModeProfile profile = mode();
   if (!profile.make_scanner) {
     show("This mode cannot scan yet.");
-    return;
+    return false;
   }
   std::shared_ptr<Scanner> scanner = profile.make_scanner();
   if (!directories_.has_any_file()) {
     show("The selected directories contain no scannable file.");
-    return;
+    return false;
   }
   apply_scanner_options(*scanner, options_);
   const auto offered = scanner->get_scan_options();
@@ -277,6 +287,7 @@ void Fennikin::start_scanning() {
     outcome_ = std::move(outcome);
     last_scan_type_ = scanner->scan_type;
   }
+  return started;
 }
 
 void Fennikin::load_from(const Path& path) {
@@ -406,6 +417,11 @@ void Fennikin::_recreate_result_table() {
 }
 
 Path Fennikin::_get_picture_cache_path() const {
+  // A front-end may name the cache file itself (the command line's --picture-cache).
+  if (auto chosen = options_.find("picture_cache_path"); chosen != options_.end()) {
+    if (const std::string* text = chosen->second.text(); text && !text->empty())
+      return Path(*text);
+  }
   auto type = options_.find("picture_cache_type");
   const bool shelve =
       type != options_.end() && type->second.text() && *type->second.text() == "shelve";

@@ -97,13 +97,20 @@ public:
   void load_directories(const tscommon::Path& path);
   void save_directories_as(const tscommon::Path& path);
 
-  void start_scanning();
+  // Empties the results, replaces the result table and starts the scan job of the current mode.
+  // False when nothing started: the user was told why (no scannable file, a job still running).
+  // A front-end without a dialog drives the job as the dialog would: pulse() on the progress
+  // window until the job has ended; the groups are then in results().
+  bool start_scanning();
   void load_from(const tscommon::Path& path);
   void save_as(const tscommon::Path& path);
+  // The option picture_cache_path when a front-end gave one, else the application data folder's
+  // "cached_pictures.shelve" or "cached_pictures.db" after the option picture_cache_type.
   tscommon::Path _get_picture_cache_path() const;
   // The option "digest_cache_path" when it is a text (empty: no cache), else digests.db in the
   // application data folder.
   std::optional<tscommon::Path> _get_digest_cache_path() const;
+  // Deletes that file; a missing one is no error.
   void clear_picture_cache();
 
   void apply_filter(std::string_view text);
@@ -193,6 +200,7 @@ private:
   bool _job_error(const std::string& jobid, const std::exception_ptr& error);
   void _recreate_result_table();
   void show(std::string_view message, std::initializer_list<std::string_view> values = {});
+  void show_job_in_progress();
   // The file factory of a mode, safe on the worker thread: it reads nothing of the coordinator.
   static FilePtr make_file(const ModeProfile& profile, std::string_view stored);
 

@@ -1,6 +1,7 @@
 #include "core/files/fs_error.h"
 
 #include "core/files/file.h"
+#include "tscommon/translation.h"
 
 namespace core {
 namespace {
@@ -24,7 +25,7 @@ std::string fill_template(std::string_view templ, std::string_view name, std::st
 } // namespace
 
 FSError::FSError(std::string_view templ, std::string_view name, const tscommon::Path& parent)
-    : std::runtime_error(fill_template(templ, name, parent.str())), name_(name),
+    : std::runtime_error(fill_template(tscommon::tr(templ), name, parent.str())), name_(name),
       parent_(parent.str()) {}
 
 FSError::FSError(const File& subject, const tscommon::Path& parent)

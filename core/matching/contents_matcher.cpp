@@ -3,6 +3,7 @@
 #include "tscommon/log.h"
 #include "tscommon/parallel.h"
 #include "tscommon/translation.h"
+#include "tscommon/util.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -217,13 +218,8 @@ void read_digests_ahead(std::vector<BucketDigests>& digests, std::size_t threads
   read_all();
 }
 
-// Filled by hand: the format comes from a translation catalogue, where a stray %s must not read
-// arguments that do not exist.
 std::string matches_found(std::size_t count) {
-  std::string text = tscommon::tr("%d matches found");
-  if (size_t at = text.find("%d"); at != std::string::npos)
-    text.replace(at, 2, std::to_string(count));
-  return text;
+  return tscommon::fill_format(tscommon::tr("%d matches found"), {std::to_string(count)});
 }
 
 } // namespace
@@ -269,7 +265,7 @@ std::vector<ContentsClass> get_contents_classes(const std::vector<FilePtr>& file
 
   std::vector<ContentsClass> classes;
   std::size_t match_count = 0;
-  j.start_job(static_cast<int>(buckets.size()), tscommon::tr("0 matches found"));
+  j.start_job(static_cast<int>(buckets.size()), matches_found(0));
   for (size_t first = 0; first < buckets.size();) {
     size_t last = first;
     size_t batch_files = 0;

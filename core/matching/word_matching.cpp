@@ -8,6 +8,8 @@
 #include <unordered_set>
 
 #include "tscommon/log.h"
+#include "tscommon/translation.h"
+#include "tscommon/util.h"
 
 namespace core {
 
@@ -300,7 +302,7 @@ void sorted_union(WordIndex::FileSet& target, const WordIndex::FileSet& source) 
 }
 
 std::string matches_found(size_t count) {
-  return tscommon::log::sprintf("%d matches found", static_cast<int>(count));
+  return tscommon::fill_format(tscommon::tr("%d matches found"), {std::to_string(count)});
 }
 
 // Takes the keys newest first and scores each pair of files of a key, the lower position first,
@@ -504,7 +506,7 @@ void WordIndex::index_files(tscommon::Job& j) {
         });
         file_ends.push_back(static_cast<std::uint32_t>(numbers.size()));
       },
-      "Prepared %d/%d files", JOB_REFRESH_RATE_FILES);
+      tscommon::tr("Prepared %d/%d files").c_str(), JOB_REFRESH_RATE_FILES);
   for (std::uint32_t number = 0; number < counts.size(); ++number)
     entries_[first + number].files.reserve(counts[number]);
   std::uint32_t begin = 0;

@@ -15,6 +15,8 @@
 #include "core/pe/worker_pool.h"
 #include "tscommon/log.h"
 #include "tscommon/parallel.h"
+#include "tscommon/translation.h"
+#include "tscommon/util.h"
 
 namespace core::pe {
 namespace {
@@ -84,7 +86,8 @@ std::vector<PicturePtr> prepare(Cache& cache, const std::vector<PicturePtr>& pic
   std::vector<PicturePtr> prepared;
   const auto total = static_cast<int>(pictures.size());
   auto describe = [total](int done) {
-    return log::sprintf("Analyzed %d/%d pictures", done, total);
+    return tscommon::fill_format(tscommon::tr("Analyzed %d/%d pictures"),
+                                 {std::to_string(done), std::to_string(total)});
   };
   j.start_job(total, describe(0));
   const std::size_t batch_size = PICTURES_PER_CORE_AND_BATCH * tscommon::core_count();
@@ -169,7 +172,8 @@ std::vector<PicturePtr> prepare(Cache& cache, const std::vector<PicturePtr>& pic
 }
 
 std::string performed_text(std::size_t performed, std::size_t total) {
-  return log::sprintf("Performed %zu/%zu chunk matches", performed, total);
+  return tscommon::fill_format(tscommon::tr("Performed %d/%d chunk matches"),
+                               {std::to_string(performed), std::to_string(total)});
 }
 
 } // namespace
@@ -272,7 +276,7 @@ std::vector<PictureMatch> getmatches(const std::vector<PicturePtr>& pictures,
   {
     auto cache = open_for_scan(path, temporary);
     std::vector<PicturePtr> prepared = prepare(*cache, pictures, !match_scaled, *split);
-    job = split->start_subjob(std::vector<int>{9, 1}, "Preparing for matching");
+    job = split->start_subjob(std::vector<int>{9, 1}, tscommon::tr("Preparing for matching"));
     // A picture whose blocks could not be stored has no entry and is left out.
     for (const PicturePtr& picture : prepared) {
       try {
@@ -362,7 +366,8 @@ std::vector<PictureMatch> getmatches(const std::vector<PicturePtr>& pictures,
 
   const std::size_t total = collected.size();
   auto verified_text = [total](std::size_t done) {
-    return log::sprintf("Verified %zu/%zu matches", done, total);
+    return tscommon::fill_format(tscommon::tr("Verified %d/%d matches"),
+                                 {std::to_string(done), std::to_string(total)});
   };
   job->start_job(static_cast<int>(total), verified_text(0));
   std::vector<PictureMatch> matches;

@@ -3,6 +3,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "tscommon/translation.h"
+
 namespace core::pe {
 
 std::vector<PictureMatch> getmatches_by_timestamp(const std::vector<PicturePtr>& pictures,
@@ -21,7 +23,7 @@ std::vector<PictureMatch> getmatches_by_timestamp(const std::vector<PicturePtr>&
           order.push_back(std::move(timestamp));
         it->second.push_back(picture);
       },
-      "Read EXIF of %d/%d pictures");
+      tscommon::tr("Read EXIF of %d/%d pictures").c_str());
   std::vector<PictureMatch> matches;
   for (const std::string& timestamp : order) {
     const auto& group = by_timestamp.at(timestamp);

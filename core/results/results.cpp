@@ -83,15 +83,15 @@ const std::vector<FilePtr>& Results::dupes() {
 }
 
 GroupPtr Results::get_group_of_duplicate(const File* file) const {
-  auto it = lookup_.find(file);
-  return it == lookup_.end() ? nullptr : it->second;
+  const GroupPtr* group = lookup_.find(file);
+  return group ? *group : nullptr;
 }
 
 bool Results::_is_markable(const FilePtr& file) const {
   if (file->is_ref)
     return false;
-  auto it = lookup_.find(file.get());
-  if (it == lookup_.end() || it->second->ref() == file)
+  const GroupPtr* group = lookup_.find(file.get());
+  if (!group || (*group)->ref() == file)
     return false;
   return !hidden_by_filter(file.get());
 }
@@ -165,9 +165,11 @@ void Results::apply_filter(std::string_view text) {
 void Results::recalculate_totals() {
   total_count_ = 0;
   total_size_ = 0;
+  // The duplicates of a group are in the lookup with that group and are not its reference, so of
+  // markability only the flag and the filter are left to test.
   for (const GroupPtr& group : groups()) {
     for (const FilePtr& dupe : group->dupes()) {
-      if (_is_markable(dupe)) {
+      if (!dupe->is_ref && !hidden_by_filter(dupe.get())) {
         ++total_count_;
         total_size_ += dupe->size();
       }
@@ -226,17 +228,17 @@ void Results::remove_duplicates(const std::vector<FilePtr>& files) {
   std::unordered_set<const Group*> emptied;
   std::vector<FilePtr> dropped;
   for (const FilePtr& file : files) {
-    auto it = lookup_.find(file.get());
-    if (it == lookup_.end() || it->second->ref() == file)
+    const GroupPtr* found = lookup_.find(file.get());
+    if (!found || (*found)->ref() == file)
       continue;
-    const GroupPtr group = it->second;
+    const GroupPtr group = *found;
     const bool was_markable = _is_markable(file);
     // A group that may go takes its members with it; they leave the lookup too.
     std::vector<FilePtr> members;
     if (group->size() <= 2 || group->ref()->is_ref)
       members = group->ordered();
     group->remove_dupe(file.get(), /*discard_matches=*/false);
-    lookup_.erase(it);
+    lookup_.erase(file.get());
     Markable::_remove_mark_flag(file);
     dropped.push_back(file);
     if (was_markable) {

@@ -7,12 +7,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "core/files/file.h"
 #include "core/grouping/group.h"
+#include "core/results/file_group_index.h"
 #include "core/selection/markable.h"
 #include "tscommon/sort_value.h"
 
@@ -151,7 +151,7 @@ private:
   ResultsOwner& app_;
   std::vector<GroupPtr> groups_;
   // Every file of every group, references included, to its group.
-  std::unordered_map<const File*, GroupPtr> lookup_;
+  detail::FileGroupIndex lookup_;
   std::vector<std::string> filters_;
   // Present while a filter is in force.
   std::optional<Filtered> filtered_;

@@ -2,17 +2,20 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <variant>
 
@@ -119,13 +122,21 @@ template <class Visit> void for_each_element(pugi::xml_node root, Visit visit) {
   }
 }
 
-std::vector<pugi::xml_node> elements_named(pugi::xml_node root, const char* name) {
-  std::vector<pugi::xml_node> found;
+struct Outline {
+  std::vector<pugi::xml_node> groups;
+  std::size_t files = 0;
+};
+
+// The group elements of the document, and how many file elements it holds.
+Outline outline_of(pugi::xml_node root) {
+  Outline outline;
   for_each_element(root, [&](pugi::xml_node node) {
-    if (std::strcmp(node.name(), name) == 0)
-      found.push_back(node);
+    if (std::strcmp(node.name(), "group") == 0)
+      outline.groups.push_back(node);
+    else if (std::strcmp(node.name(), "file") == 0)
+      ++outline.files;
   });
-  return found;
+  return outline;
 }
 
 // After a parse error the document holds what came before the damage, and the elements still
@@ -189,6 +200,8 @@ bool is_yes(const char* text) {
 
 WordList split_words(std::string_view text) {
   WordList words;
+  // One allocation for the list: a large file sets the words of every file it names.
+  words.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), ',')) + 1);
   std::size_t start = 0;
   while (true) {
     const std::size_t comma = text.find(',', start);
@@ -199,12 +212,167 @@ WordList split_words(std::string_view text) {
   }
 }
 
+// An open-addressing index over a list of entries that its user keeps: each slot holds the
+// position of an entry and the upper half of its hash, which settles most probes without touching
+// the entry. Small slots in one block make a lookup one cache line and an insertion no allocation,
+// where a node-based set allocates and chases a pointer per entry.
+class ProbeIndex {
+public:
+  // The position of the entry equal to the one sought (`equal(position)`); when there is none,
+  // `fresh` is recorded for it and answered. `hash_at(position)` gives the hash of a recorded
+  // entry, for growing.
+  template <class Equal, class HashAt>
+  std::uint32_t find_or_add(std::uint64_t hash, std::uint32_t fresh, const Equal& equal,
+                            const HashAt& hash_at) {
+    if ((size_ + 1) * 4 > slots_.size() * 3)
+      rehash(slots_.empty() ? 64 : slots_.size() * 2, hash_at);
+    const std::size_t mask = slots_.size() - 1;
+    const auto check = static_cast<std::uint32_t>(hash >> 32);
+    std::size_t at = hash & mask;
+    for (; slots_[at].entry != 0; at = (at + 1) & mask) {
+      if (slots_[at].check == check && equal(slots_[at].entry - 1))
+        return slots_[at].entry - 1;
+    }
+    slots_[at] = {check, fresh + 1};
+    ++size_;
+    return fresh;
+  }
+
+  template <class HashAt> void reserve(std::size_t count, const HashAt& hash_at) {
+    if (count * 4 > slots_.size() * 3)
+      rehash(std::bit_ceil(count * 4 / 3 + 1), hash_at);
+  }
+
+private:
+  // `entry` is the position plus one; 0 marks a free slot.
+  struct Slot {
+    std::uint32_t check = 0;
+    std::uint32_t entry = 0;
+  };
+
+  template <class HashAt> void rehash(std::size_t slot_count, const HashAt& hash_at) {
+    std::vector<Slot> old(slot_count);
+    old.swap(slots_);
+    const std::size_t mask = slot_count - 1;
+    for (const Slot& slot : old) {
+      if (slot.entry == 0)
+        continue;
+      const std::uint64_t hash = hash_at(slot.entry - 1);
+      std::size_t at = hash & mask;
+      while (slots_[at].entry != 0)
+        at = (at + 1) & mask;
+      slots_[at] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t size_ = 0;
+};
+
+// The directory entries read so far: a file counts once however its path is spelled, through a
+// linked or mounted folder or with extra slashes. An entry is its folder's identity (device and
+// inode) and its name; a path whose folder cannot be queried stands for itself. Every file of a
+// large results file passes here: entry names view the stored path texts, which the document holds
+// for as long as the set lives, and folder texts are kept once each in one block.
+class EntrySet {
+public:
+  void reserve(std::size_t count) {
+    entries_.reserve(count);
+    index_.reserve(count, [this](std::uint32_t at) { return hash_of(entries_[at]); });
+  }
+  // False when the entry of `file`, read from the stored text `stored`, was seen before.
+  bool insert(std::string_view stored, const File& file);
+
+private:
+  struct Entry {
+    const char* name;
+    std::uint32_t name_size;
+    std::uint32_t folder;
+    bool operator==(const Entry& other) const {
+      return folder == other.folder &&
+             std::string_view(name, name_size) == std::string_view(other.name, other.name_size);
+    }
+  };
+  struct Folder {
+    std::uint32_t offset;
+    std::uint32_t size;
+    std::uint32_t id;
+  };
+
+  static std::uint64_t hash_of(const Entry& entry) {
+    return std::hash<std::string_view>{}(std::string_view(entry.name, entry.name_size)) ^
+           (std::uint64_t{entry.folder} * 0x9e3779b97f4a7c15ULL);
+  }
+  std::string_view text_of(const Folder& folder) const {
+    return std::string_view(folder_texts_).substr(folder.offset, folder.size);
+  }
+  // The identity number of a folder text, one number per (device, inode).
+  std::uint32_t folder_id(std::string_view folder);
+
+  std::vector<Entry> entries_;
+  ProbeIndex index_;
+  std::string folder_texts_;
+  std::vector<Folder> folders_;
+  ProbeIndex folder_index_;
+  std::map<std::pair<dev_t, ino_t>, std::uint32_t> identities_;
+  std::uint32_t next_id_ = 0;
+  // The texts of keys that do not come from the document.
+  std::deque<std::string> owned_;
+};
+
+bool EntrySet::insert(std::string_view stored, const File& file) {
+  std::size_t slash = stored.rfind('/');
+  std::string_view folder = slash == std::string_view::npos ? "." : stored.substr(0, slash + 1);
+  std::string_view name = slash == std::string_view::npos ? stored : stored.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") {
+    // The stored text does not end in the entry's name: take the file's own path.
+    const std::string& text = owned_.emplace_back(file.path().str());
+    slash = text.rfind('/');
+    const std::string_view whole(text);
+    folder = slash == std::string::npos ? "." : whole.substr(0, slash + 1);
+    name = slash == std::string::npos ? whole : whole.substr(slash + 1);
+  }
+  const Entry entry{name.data(), static_cast<std::uint32_t>(name.size()), folder_id(folder)};
+  const auto fresh = static_cast<std::uint32_t>(entries_.size());
+  const std::uint32_t at = index_.find_or_add(
+      hash_of(entry), fresh, [&](std::uint32_t i) { return entries_[i] == entry; },
+      [this](std::uint32_t i) { return hash_of(entries_[i]); });
+  if (at != fresh)
+    return false;
+  entries_.push_back(entry);
+  return true;
+}
+
+std::uint32_t EntrySet::folder_id(std::string_view folder) {
+  auto hash_at = [this](std::uint32_t i) {
+    return std::hash<std::string_view>{}(text_of(folders_[i]));
+  };
+  const auto fresh = static_cast<std::uint32_t>(folders_.size());
+  const std::uint32_t at = folder_index_.find_or_add(
+      std::hash<std::string_view>{}(folder), fresh,
+      [&](std::uint32_t i) { return text_of(folders_[i]) == folder; }, hash_at);
+  if (at != fresh)
+    return folders_[at].id;
+  std::uint32_t id = next_id_;
+  struct stat st;
+  if (::stat(std::string(folder).c_str(), &st) == 0)
+    id = identities_.try_emplace({st.st_dev, st.st_ino}, next_id_).first->second;
+  if (id == next_id_)
+    ++next_id_;
+  folders_.push_back({static_cast<std::uint32_t>(folder_texts_.size()),
+                      static_cast<std::uint32_t>(folder.size()), id});
+  folder_texts_ += folder;
+  return id;
+}
+
 // Reads the groups of one document, keeping each file in one group at most: a damaged or edited
 // file that names one file twice, by the same path or through a linked or mounted folder, must
 // not make a file its own duplicate.
 class GroupReader {
 public:
-  explicit GroupReader(const FileFactory& get_file) : get_file_(get_file) {}
+  GroupReader(const FileFactory& get_file, std::size_t file_count) : get_file_(get_file) {
+    seen_.reserve(file_count);
+  }
 
   // Null when the element yields no file.
   GroupPtr read(pugi::xml_node element);
@@ -217,28 +385,12 @@ public:
   std::size_t rematched_groups = 0;
 
 private:
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-      return std::hash<std::string_view>{}(text);
-    }
-  };
-  using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
-
   FilePtr read_file(pugi::xml_node element);
-  // False when the file was read before, under this path or another one of the same entry.
-  bool first_sight(const File& file);
-  // The folder's device and inode as text, empty when it cannot be queried; each folder once.
-  const std::string& folder_identity(std::string_view folder);
   // Whether the files, in group order, are already references first and then by position.
   bool in_order(const Group& group) const;
 
   const FileFactory& get_file_;
-  // An entry is its folder's identity and its name; a path whose folder cannot be queried stands
-  // for itself.
-  TextSet seen_entries_;
-  TextSet seen_paths_;
-  std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> folders_;
+  EntrySet seen_;
   // Buffers of the group being read. Positions count every file element, skipped ones included;
   // a skipped one is null.
   std::vector<FilePtr> by_position_;
@@ -261,7 +413,7 @@ FilePtr GroupReader::read_file(pugi::xml_node element) {
     tscommon::log::debug("Results file: %s skipped (gone, not handled, or unreadable)", path);
     return nullptr;
   }
-  if (!first_sight(*file)) {
+  if (!seen_.insert(path, *file)) {
     ++repeated_files;
     tscommon::log::debug("Results file: %s listed again, skipped", path);
     return nullptr;
@@ -271,31 +423,6 @@ FilePtr GroupReader::read_file(pugi::xml_node element) {
   if (is_yes(marked))
     to_mark.push_back(file);
   return file;
-}
-
-bool GroupReader::first_sight(const File& file) {
-  std::string text = file.path().str();
-  const std::size_t slash = text.rfind('/');
-  const std::string_view whole(text);
-  const std::string_view folder =
-      slash == std::string::npos ? "." : whole.substr(0, slash == 0 ? 1 : slash);
-  const std::string& identity = folder_identity(folder);
-  if (identity.empty())
-    return seen_paths_.insert(std::move(text)).second;
-  std::string entry = identity;
-  entry += slash == std::string::npos ? whole : whole.substr(slash + 1);
-  return seen_entries_.insert(std::move(entry)).second;
-}
-
-const std::string& GroupReader::folder_identity(std::string_view folder) {
-  if (auto it = folders_.find(folder); it != folders_.end())
-    return it->second;
-  std::string identity;
-  struct stat st;
-  const std::string text(folder);
-  if (::stat(text.c_str(), &st) == 0)
-    identity = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + "/";
-  return folders_.emplace(text, std::move(identity)).first->second;
 }
 
 bool GroupReader::in_order(const Group& group) const {
@@ -432,7 +559,8 @@ LoadedResults read_results_file(const tscommon::Path& source, const FileFactory&
                                 tscommon::Job& j) {
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed = load_xml_file(source, doc);
-  std::vector<pugi::xml_node> elements = elements_named(doc, "group");
+  Outline outline = outline_of(doc);
+  std::vector<pugi::xml_node>& elements = outline.groups;
   std::size_t cut_groups = 0;
   if (!parsed) {
     cut_groups = drop_open_groups(elements, doc);
@@ -444,7 +572,7 @@ LoadedResults read_results_file(const tscommon::Path& source, const FileFactory&
     throw ResultsFileError(tscommon::tr("This is not a results file."));
   }
 
-  GroupReader reader(get_file);
+  GroupReader reader(get_file, outline.files);
   LoadedResults loaded;
   loaded.groups.reserve(elements.size());
   j.iter_with_progress(

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "tscommon/log.h"
+#include "tscommon/translation.h"
 
 namespace core {
 namespace {
@@ -37,7 +38,7 @@ std::vector<FilePtr> first_of_each_inode(std::vector<FilePtr> files) {
 
 std::vector<GroupPtr> collect_and_scan(Scanner& scanner, FolderWalk& walk, const ScanInputs& inputs,
                                        tscommon::Job& j) {
-  j.set_progress(0, "Collecting files to scan");
+  j.set_progress(0, tscommon::tr("Collecting files to scan"));
   std::vector<FilePtr> files;
   auto collect = [&files](FilePtr file) {
     files.push_back(std::move(file));

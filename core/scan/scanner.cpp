@@ -18,6 +18,7 @@
 #include "core/text/text.h"
 #include "tscommon/log.h"
 #include "tscommon/regex.h"
+#include "tscommon/translation.h"
 #include "tscommon/util.h"
 
 namespace core {
@@ -164,7 +165,7 @@ std::vector<GroupPtr> Scanner::get_dupe_groups(const std::vector<FilePtr>& files
     return contents_groups(std::move(unique_files), ignore_list, j);
   std::vector<Match> matches = _getmatches(std::move(unique_files), j);
   log::info("Found %zu matches", matches.size());
-  j.set_progress(100, "Almost done! Fiddling with results...");
+  j.set_progress(100, tscommon::tr("Almost done! Fiddling with results..."));
 
   if (!mix_file_kind) {
     std::erase_if(matches,
@@ -237,7 +238,7 @@ std::unique_ptr<tscommon::Job> Scanner::read_sizes(std::vector<FilePtr>& files,
   sizes.reserve(files.size());
   size_job->iter_with_progress(
       files, [&sizes](const FilePtr& file) { sizes.push_back(file->size()); },
-      "Read size of %d/%d files");
+      tscommon::tr("Read size of %d/%d files").c_str());
   if (size_threshold != 0) {
     std::vector<FilePtr> kept;
     for (size_t i = 0; i < files.size(); ++i) {
@@ -261,7 +262,7 @@ std::vector<GroupPtr> Scanner::contents_groups(std::vector<FilePtr> files,
   for (const ContentsClass& members : classes)
     match_count += class_match_count(members);
   log::info("Found %zu matches", match_count);
-  j.set_progress(100, "Almost done! Fiddling with results...");
+  j.set_progress(100, tscommon::tr("Almost done! Fiddling with results..."));
 
   std::unordered_set<Path> nested;
   if (scan_type == ScanType::Folders && !classes.empty())
@@ -356,7 +357,7 @@ std::vector<Match> Scanner::_getmatches(std::vector<FilePtr> files, tscommon::Jo
           log::debug("Reading metadata of %s", file->path().str().c_str());
         file->words = read_words(*file);
       },
-      "Read metadata of %d/%d files");
+      tscommon::tr("Read metadata of %d/%d files").c_str());
   return getmatches(files, min_match_percentage, match_similar_words, word_weighting,
                     /*no_field_order=*/scan_type == ScanType::FieldsNoOrder, *words_job);
 }

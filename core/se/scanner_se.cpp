@@ -1,12 +1,14 @@
 #include "core/se/scanner_se.h"
 
+#include "tscommon/translation.h"
+
 namespace core::se {
 
 std::vector<ScanOption> ScannerSE::scan_options() {
   return {
-      {ScanType::Filename, "Filename"},
-      {ScanType::Contents, "Contents"},
-      {ScanType::Folders, "Folders"},
+      {ScanType::Filename, tscommon::tr("Filename")},
+      {ScanType::Contents, tscommon::tr("Contents")},
+      {ScanType::Folders, tscommon::tr("Folders")},
   };
 }
 

@@ -147,6 +147,24 @@ TEST_F(TranslationTest, InstallsCataloguesByDomainAndLanguage) {
   }
 }
 
+TEST_F(TranslationTest, StartUpInstallsTheSettingOrTheSystemLanguage) {
+  Path locale = dir / "locale";
+  compile(dir, FRENCH_PO, locale / "fr/LC_MESSAGES/core.mo");
+  std::vector<std::string> toolkit;
+  auto load_toolkit = [&](std::string_view code) { toolkit.emplace_back(code); };
+
+  EXPECT_EQ(tscommon::install_gettext_trans_under_qt(locale, std::nullopt, "fr_CA", load_toolkit),
+            "fr");
+  EXPECT_EQ(tscommon::installed_lang(), "fr");
+  EXPECT_EQ(tscommon::tr("Hello"), "Bonjour");
+
+  // A Brazilian system without a setting: "pt" has neither a locale nor catalogues.
+  EXPECT_EQ(tscommon::install_gettext_trans_under_qt(locale, "", "pt_BR", load_toolkit), "pt");
+  EXPECT_EQ(tscommon::tr("Hello"), "Hello");
+  EXPECT_EQ(toolkit, (std::vector<std::string>{"fr", "pt"}));
+  std::setlocale(LC_ALL, "C");
+}
+
 TEST_F(TranslationTest, ALanguageCodeCannotReachOutsideTheCatalogueFolder) {
   compile(dir, FRENCH_PO, dir / "fr/LC_MESSAGES/core.mo");
   Path locale = dir.create_folder("locale");

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <semaphore>
 #include <stdexcept>
 #include <string>
@@ -13,6 +16,7 @@
 #include "core/se/scanner_se.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
+#include "tscommon/translation.h"
 
 namespace {
 
@@ -192,15 +196,143 @@ TEST_F(FennikinTest, AJobStartedWhileAnotherRunsIsRefusedAndTheFirstGoesOn) {
     go_on.acquire();
   });
   scripted.add_directory((dir / "tree").str());
-  scripted.start_scanning();
+  ASSERT_TRUE(scripted.start_scanning());
   started.acquire();
+  const std::string refused = "A previous action is still hanging in there. You can't start a new "
+                              "one yet. Wait a few seconds, then try again.";
   scripted.load_from(dir / "results.fennikin");
-  EXPECT_EQ(view.messages.back(),
-            "A previous action is still hanging in there. You can't start a new one yet. Wait a "
-            "few seconds, then try again.");
+  EXPECT_EQ(view.messages, std::vector<std::string>{refused});
+  EXPECT_FALSE(scripted.start_scanning());
+  EXPECT_EQ(view.messages, (std::vector<std::string>{refused, refused}));
+  EXPECT_EQ(view.results_windows_created, 1) << "the refused scan replaced no table";
   go_on.release();
   wait_for_job(scripted);
   EXPECT_EQ(view.messages.back(), "No duplicates found.") << "the scan ended as it would have";
+}
+
+// A front-end without dialogs, as a terminal has: it reads the job's texts from the progress
+// window's fields, pulses until the job has ended, and asks nothing.
+class TerminalFrontEnd : public core::FennikinView,
+                         public tscommon::gui::ProgressWindowView,
+                         public tscommon::gui::TextFieldView {
+public:
+  using MakeApp = std::function<std::unique_ptr<Fennikin>(core::FennikinView&)>;
+  explicit TerminalFrontEnd(const MakeApp& make_app) : app(make_app(*this)) {
+    auto& window = app->progress_window();
+    window.set_view(this);
+    window.jobdesc_textfield().set_view(this);
+    window.progressdesc_textfield().set_view(this);
+  }
+  ~TerminalFrontEnd() override {
+    auto& window = app->progress_window();
+    window.progressdesc_textfield().set_view(nullptr);
+    window.jobdesc_textfield().set_view(nullptr);
+    window.set_view(nullptr);
+  }
+
+  void show_message(const std::string& message) override { lines.push_back(message); }
+  void show() override { lines.push_back("started"); }
+  void close() override { lines.push_back("ended"); }
+  void set_progress(int progress) override { last_progress = progress; }
+  void refresh() override {
+    title = app->progress_window().jobdesc_textfield().text();
+    description = app->progress_window().progressdesc_textfield().text();
+  }
+  void pulse_until_the_end() {
+    while (app->progress_window().job_running())
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    app->progress_window().pulse();
+  }
+
+  std::vector<std::string> lines;
+  std::string title, description;
+  std::optional<int> last_progress;
+  std::unique_ptr<Fennikin> app;
+};
+
+TEST_F(FennikinTest, ATerminalFrontEndDrivesTheScanThroughTheProgressWindow) {
+  dir.create_file("tree/a.bin", "same bytes");
+  dir.create_file("tree/b.bin", "same bytes");
+  TerminalFrontEnd terminal(
+      [&](core::FennikinView& v) { return std::make_unique<Fennikin>(v, appdata()); });
+  Fennikin& front = *terminal.app;
+  front.add_directory((dir / "tree").str());
+  front.options()["scan_type"] = static_cast<int>(core::ScanType::Contents);
+  ASSERT_TRUE(front.start_scanning());
+  EXPECT_EQ(terminal.title, "Scanning for duplicates");
+  terminal.pulse_until_the_end();
+  EXPECT_EQ(terminal.lines, (std::vector<std::string>{"started", "ended"}));
+  ASSERT_EQ(front.results().groups().size(), 1u);
+  EXPECT_EQ(front.discarded_file_count(), 0u);
+
+  // Nothing to scan: told why, and no job to wait for.
+  dir.create_folder("empty");
+  front.remove_directories({0});
+  front.add_directory((dir / "empty").str());
+  EXPECT_FALSE(front.start_scanning());
+  EXPECT_EQ(terminal.lines.back(), "The selected directories contain no scannable file.");
+  EXPECT_FALSE(front.progress_window().job_running());
+}
+
+TEST_F(FennikinTest, ATerminalFrontEndCancelsTheScanQuietly) {
+  dir.create_file("tree/a.bin", "same bytes");
+  dir.create_file("tree/b.bin", "same bytes");
+  std::binary_semaphore matching{0}, go_on{0};
+  TerminalFrontEnd terminal([&](core::FennikinView& v) {
+    return std::make_unique<ScriptedFennikin>(v, appdata(), [&] {
+      matching.release();
+      go_on.acquire();
+    });
+  });
+  Fennikin& front = *terminal.app;
+  front.add_directory((dir / "tree").str());
+  ASSERT_TRUE(front.start_scanning());
+  matching.acquire();
+  front.progress_window().pulse();
+  EXPECT_EQ(terminal.description, "Collecting files to scan");
+  front.progress_window().cancel();
+  go_on.release();
+  terminal.pulse_until_the_end();
+  EXPECT_TRUE(front.progress_window().job_cancelled());
+  EXPECT_EQ(terminal.lines, (std::vector<std::string>{"started", "ended"}))
+      << "a cancelled scan tells nothing more";
+  EXPECT_TRUE(front.results().groups().empty());
+}
+
+// Marks every text that goes through translation.
+class MarkedTranslation {
+public:
+  MarkedTranslation() {
+    tscommon::set_tr([](std::string_view text, std::optional<std::string_view>) {
+      return "«" + std::string(text) + "»";
+    });
+  }
+  ~MarkedTranslation() { tscommon::clear_tr(); }
+};
+
+TEST_F(FennikinTest, TextsShownToTheUserAreTranslated) {
+  MarkedTranslation translation;
+  dir.create_file("tree/a.bin", "x");
+  std::binary_semaphore matching{0}, go_on{0};
+  TerminalFrontEnd terminal([&](core::FennikinView& v) {
+    return std::make_unique<ScriptedFennikin>(v, appdata(), [&] {
+      matching.release();
+      go_on.acquire();
+    });
+  });
+  Fennikin& front = *terminal.app;
+  front.add_directory((dir / "missing").str());
+  EXPECT_EQ(terminal.lines.back(), "«'" + (dir / "missing").str() + "' does not exist.»");
+  front.add_directory((dir / "tree").str());
+  ASSERT_TRUE(front.start_scanning());
+  matching.acquire();
+  front.progress_window().pulse();
+  EXPECT_EQ(terminal.title, "«Scanning for duplicates»");
+  EXPECT_EQ(terminal.description, "«Collecting files to scan»");
+  go_on.release();
+  terminal.pulse_until_the_end();
+  EXPECT_EQ(terminal.lines.back(), "«No duplicates found.»");
+  EXPECT_EQ(front.stat_line().rfind("«0 / 0 (", 0), 0u) << front.stat_line();
 }
 
 TEST_F(FennikinTest, LoadingAFileThatIsNotResultsLeavesTheResultsAlone) {
@@ -282,6 +414,29 @@ TEST_F(FennikinTest, ListsRoundTripThroughTheApplicationDataFolder) {
   EXPECT_TRUE(other.exclude_list().is_marked("^tmp"));
 }
 
+TEST_F(FennikinTest, ADirectoriesFileLoadsInPlaceOfTheSelectionAndKeepsTheExclusions) {
+  dir.create_file("kept/a.bin", "same bytes");
+  dir.create_file("kept/b.bin", "same bytes");
+  dir.create_file("kept/skip.bin", "same bytes");
+  dir.create_folder("other");
+  app.add_directory((dir / "kept").str());
+  app.save_directories_as(dir / "chosen.fennikindirs");
+  app.remove_directories({0});
+  app.add_directory((dir / "other").str());
+  app.exclude_list().add("^skip");
+  app.exclude_list().mark("^skip");
+
+  Recorder recorder(app);
+  app.load_directories(dir / "chosen.fennikindirs");
+  EXPECT_EQ(recorder.received, std::vector<AppMessage>{AppMessage::directories_changed});
+  EXPECT_EQ(app.directories().roots(), std::vector<Path>{dir / "kept"});
+  app.options()["scan_type"] = static_cast<int>(core::ScanType::Contents);
+  app.start_scanning();
+  wait_for_job(app);
+  ASSERT_EQ(app.results().groups().size(), 1u);
+  EXPECT_EQ(app.results().groups()[0]->size(), 2u) << "skip.bin stays excluded";
+}
+
 TEST_F(FennikinTest, ADamagedListFileIsSetAsideAndStartUpGoesOn) {
   testing_support::LogCapture log;
   dir.create_file("appdata/ignore_list.xml", "<ignore_list><file path=");
@@ -320,6 +475,21 @@ TEST_F(FennikinTest, FilterEscaping) {
     EXPECT_EQ(app.results().groups().size(), c.matches ? 1u : 0u) << c.name << " / " << c.filter;
     app.apply_filter("");
   }
+}
+
+TEST_F(FennikinTest, ThePictureCacheFileFollowsItsOptionsAndIsCleared) {
+  EXPECT_EQ(app._get_picture_cache_path(), appdata() / "cached_pictures.db");
+  app.options()["picture_cache_type"] = "shelve";
+  EXPECT_EQ(app._get_picture_cache_path(), appdata() / "cached_pictures.shelve");
+  dir.create_file("appdata/cached_pictures.shelve", "cache");
+  dir.create_file("appdata/cached_pictures.db", "other cache");
+  app.clear_picture_cache();
+  EXPECT_FALSE((appdata() / "cached_pictures.shelve").exists());
+  EXPECT_TRUE((appdata() / "cached_pictures.db").exists()) << "only the cache in use goes";
+  app.clear_picture_cache();
+
+  app.options()["picture_cache_path"] = (dir / "mine.db").str();
+  EXPECT_EQ(app._get_picture_cache_path(), dir / "mine.db");
 }
 
 TEST_F(FennikinTest, ToggleSelectedMarkState) {

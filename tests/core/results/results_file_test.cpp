@@ -361,6 +361,15 @@ TEST(ResultsFile, DamagedFilesKeepWhatCanBeRead) {
        {},
        std::nullopt,
        true},
+      {"a file spelled with extra slashes, dots or a trailing slash is one file",
+       "<results><group>" + file_element("a") + file_element("/a") + file_element("real/../a") +
+           file_element("./a/") + file_element("b") + match_element("0", "1", "100") +
+           match_element("0", "2", "100") + match_element("0", "3", "100") +
+           match_element("0", "4", "100") + "</group></results>",
+       {{"a", "b"}},
+       {},
+       std::nullopt,
+       true},
       {"a file reached through a linked folder is one file",
        "<results><group>" + file_element("real/e") + file_element("link/e") + file_element("c") +
            match_element("0", "1", "100") + match_element("0", "2", "100") +
@@ -433,6 +442,36 @@ TEST(ResultsFile, WhatIsNotAFileGivesAClearMessage) {
       EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
     }
   }
+}
+
+// The indexes of the folders and entries read grow as the file goes on; a repeat is still known
+// at its end, through its folder's identity or, for a folder that is gone, by its text.
+TEST(ResultsFile, AFileNamedAgainAfterManyFoldersIsStillOneFile) {
+  TempDir dir;
+  const std::string root = dir.path().str();
+  auto folder_of = [&](int g) {
+    const std::string name = "f" + std::to_string(g);
+    if (g % 2 == 1)
+      return "/gone/" + name;
+    dir.create_folder(name);
+    return root + "/" + name;
+  };
+  std::string document = "<results>";
+  for (int g = 0; g < 300; ++g) {
+    const std::string folder = folder_of(g);
+    document += "<group><file path=\"" + folder + "/a\" /><file path=\"" + folder + "/b\" />" +
+                match_element("0", "1", "100") + "</group>";
+  }
+  // Each repeat beside a file not read before: the group goes only when the repeat is known.
+  const std::string repeats[] = {root + "/f0//a", root + "/f298/../f2/b", "/gone/f1/b"};
+  for (const std::string& repeat : repeats) {
+    document += "<group><file path=\"" + repeat + "\" /><file path=\"" + repeat + ".new\" />" +
+                match_element("0", "1", "100") + "</group>";
+  }
+  const Path source = dir.create_file("r.fennikin", document + "</results>");
+  FakeApp app;
+  core::load_from_xml(app.results, source, any_file);
+  EXPECT_EQ(app.results.groups().size(), 300u) << "the last groups name files read before";
 }
 
 TEST(ResultsFile, LoadingReportsProgressAndCanBeCancelled) {

@@ -75,6 +75,7 @@ TEST_F(ResultsTest, OnlyDuplicatesOutsideReferenceFoldersAreMarkable) {
   EXPECT_EQ(results.stat_line(), line(0, 4, 0, 738));
 
   results.mark_all();
+  EXPECT_TRUE(results.mark_inverted()) << "without a filter the set's flag flips, no file visited";
   EXPECT_TRUE(results.is_marked(c3));
   EXPECT_FALSE(results.is_marked(a1));
   EXPECT_FALSE(results.is_marked(r2));

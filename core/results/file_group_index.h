@@ -1,0 +1,111 @@
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "core/files/file.h"
+#include "core/grouping/group.h"
+
+namespace core::detail {
+
+// Each file of the result set to its group. Every row shown and every mark asks it, and a scan or
+// a load fills it for every file at once, so it is an open-addressing table (linear probing,
+// deletion by backward shift) whose slots hold the file and its group: a lookup reads one cache
+// line, and filling it allocates once instead of once per file.
+class FileGroupIndex {
+public:
+  // The file's group, or null when the file is in no group.
+  const GroupPtr* find(const File* file) const {
+    if (slots_.empty())
+      return nullptr;
+    for (std::size_t i = home(file);; i = next(i)) {
+      if (slots_[i].file == file)
+        return &slots_[i].group;
+      if (!slots_[i].file)
+        return nullptr;
+    }
+  }
+
+  void insert_or_assign(const File* file, GroupPtr group) {
+    if ((size_ + 1) * 4 > slots_.size() * 3)
+      rehash(slots_.empty() ? 16 : slots_.size() * 2);
+    std::size_t i = home(file);
+    while (slots_[i].file && slots_[i].file != file)
+      i = next(i);
+    if (!slots_[i].file)
+      ++size_;
+    slots_[i] = {file, std::move(group)};
+  }
+
+  void erase(const File* file) {
+    if (slots_.empty())
+      return;
+    std::size_t hole = home(file);
+    while (slots_[hole].file != file) {
+      if (!slots_[hole].file)
+        return;
+      hole = next(hole);
+    }
+    // Moves back each later entry of the run that may not stay behind the hole, so that every
+    // entry stays reachable from its home slot without a gap.
+    for (std::size_t i = next(hole); slots_[i].file; i = next(i)) {
+      const std::size_t at = home(slots_[i].file);
+      const bool stays = hole < i ? (hole < at && at <= i) : (hole < at || at <= i);
+      if (stays)
+        continue;
+      slots_[hole] = std::move(slots_[i]);
+      hole = i;
+    }
+    slots_[hole] = Slot{};
+    --size_;
+  }
+
+  // Empties the index and gives its memory back.
+  void clear() {
+    std::vector<Slot>().swap(slots_);
+    size_ = 0;
+  }
+
+  void reserve(std::size_t count) {
+    if (count * 4 > slots_.size() * 3)
+      rehash(std::bit_ceil(count * 4 / 3 + 1));
+  }
+
+  std::size_t size() const { return size_; }
+
+private:
+  struct Slot {
+    const File* file = nullptr;
+    GroupPtr group;
+  };
+
+  std::size_t home(const File* file) const {
+    auto x = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(file));
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    return static_cast<std::size_t>(x) & (slots_.size() - 1);
+  }
+  std::size_t next(std::size_t i) const { return (i + 1) & (slots_.size() - 1); }
+
+  void rehash(std::size_t slot_count) {
+    std::vector<Slot> old(slot_count);
+    old.swap(slots_);
+    for (Slot& slot : old) {
+      if (!slot.file)
+        continue;
+      std::size_t i = home(slot.file);
+      while (slots_[i].file)
+        i = next(i);
+      slots_[i] = std::move(slot);
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t size_ = 0;
+};
+
+} // namespace core::detail
