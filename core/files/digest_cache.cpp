@@ -4,6 +4,7 @@
 #include <cstring>
 #include <sqlite3.h>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "tscommon/log.h"
@@ -79,7 +80,8 @@ std::optional<Digest> column_digest(sqlite3_stmt* stmt, int column) {
 
 } // namespace
 
-std::unique_ptr<DigestCache> DigestCache::open(const tscommon::Path& path) {
+std::unique_ptr<DigestCache> DigestCache::open(const tscommon::Path& path,
+                                               const std::vector<FilePtr>& walked) {
   const std::string file = path.str();
   try {
     path.parent().makedirs();
@@ -95,7 +97,7 @@ std::unique_ptr<DigestCache> DigestCache::open(const tscommon::Path& path) {
     sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
     cache.reset(new DigestCache(db));
     exec(db, SCHEMA);
-    cache->purge();
+    cache->purge(walked);
     return cache;
   } catch (const CacheError& error) {
     if (cache)
@@ -124,30 +126,68 @@ DigestCache::~DigestCache() {
   sqlite3_close(db_);
 }
 
-void DigestCache::purge() {
-  struct Gone {
-    std::int64_t device;
-    std::int64_t inode;
-  };
-  std::vector<Gone> gone;
+namespace {
+
+struct Inode {
+  std::int64_t device;
+  std::int64_t inode;
+  friend bool operator==(const Inode&, const Inode&) = default;
+};
+
+struct InodeHash {
+  size_t operator()(const Inode& key) const {
+    return std::hash<std::int64_t>()(key.inode) ^ (std::hash<std::int64_t>()(key.device) << 1);
+  }
+};
+
+// What the walk saw: the inodes of its files and the folders it listed for them.
+struct Walked {
+  explicit Walked(const std::vector<FilePtr>& files) {
+    for (const FilePtr& file : files) {
+      // Only the walk's own status counts: asking the disk here is what this spares.
+      if (file->digests_read_other_files() || !file->has_stamp())
+        continue;
+      const std::optional<FileStamp> stamp = file->stamp();
+      inodes.insert({as_int(stamp->device), as_int(stamp->inode)});
+      folders.insert(file->folder_path().str());
+    }
+  }
+
+  // Whether the entry's file is gone; a status query only outside the folders walked.
+  bool gone(const Inode& entry, std::string_view path) const {
+    if (inodes.contains(entry))
+      return false;
+    const size_t slash = path.rfind('/');
+    const std::string folder(path.substr(0, slash == 0 ? 1 : slash));
+    if (slash != std::string_view::npos && folders.contains(folder))
+      return true;
+    const std::optional<EntryStat> now = entry_stat(tscommon::Path(std::string(path)));
+    return !now || as_int(now->device) != entry.device || as_int(now->inode) != entry.inode;
+  }
+
+  std::unordered_set<Inode, InodeHash> inodes;
+  std::unordered_set<std::string> folders;
+};
+
+} // namespace
+
+void DigestCache::purge(const std::vector<FilePtr>& walked_files) {
+  const Walked walked(walked_files);
+  std::vector<Inode> gone;
   exec(db_, "BEGIN IMMEDIATE");
   try {
     sqlite3_stmt* all = prepare(db_, "SELECT device, inode, path FROM digests");
     int rc;
     while ((rc = sqlite3_step(all)) == SQLITE_ROW) {
-      const std::int64_t device = sqlite3_column_int64(all, 0);
-      const std::int64_t inode = sqlite3_column_int64(all, 1);
+      const Inode entry{sqlite3_column_int64(all, 0), sqlite3_column_int64(all, 1)};
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(all, 2));
-      std::optional<EntryStat> now;
-      if (text)
-        now = entry_stat(tscommon::Path(std::string(text)));
-      if (!now || as_int(now->device) != device || as_int(now->inode) != inode)
-        gone.push_back({device, inode});
+      if (!text || walked.gone(entry, text))
+        gone.push_back(entry);
     }
     sqlite3_finalize(all);
     check(db_, rc);
     sqlite3_stmt* remove = prepare(db_, "DELETE FROM digests WHERE device = ? AND inode = ?");
-    for (const Gone& entry : gone) {
+    for (const Inode& entry : gone) {
       sqlite3_bind_int64(remove, 1, entry.device);
       sqlite3_bind_int64(remove, 2, entry.inode);
       rc = sqlite3_step(remove);
@@ -167,10 +207,22 @@ void DigestCache::purge() {
     log::info("Digest cache: %zu entries of files that are gone purged", gone.size());
 }
 
+void DigestCache::begin(bool write) {
+  if (in_transaction_ && (writing_ || !write))
+    return;
+  if (in_transaction_)
+    exec(db_, "COMMIT");
+  in_transaction_ = false;
+  exec(db_, write ? "BEGIN IMMEDIATE" : "BEGIN");
+  in_transaction_ = true;
+  writing_ = write;
+}
+
 DigestCache::Digests DigestCache::get(const FileStamp& stamp, std::string_view kind) {
   if (!usable())
     return {};
   try {
+    begin(/*write=*/false);
     if (!get_)
       get_ = prepare(db_, "SELECT size, mtime_ns, ctime_ns, sample, whole FROM digests"
                           " WHERE device = ? AND inode = ? AND kind = ?");
@@ -197,10 +249,7 @@ void DigestCache::put(const FileStamp& stamp, std::string_view kind, const tscom
   if (!usable() || (!digests.sample && !digests.whole))
     return;
   try {
-    if (!in_transaction_) {
-      exec(db_, "BEGIN IMMEDIATE");
-      in_transaction_ = true;
-    }
+    begin(/*write=*/true);
     if (!put_)
       put_ = prepare(db_, "INSERT OR REPLACE INTO digests (device, inode, kind, size, mtime_ns,"
                           " ctime_ns, path, sample, whole) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");

@@ -3,8 +3,10 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "core/files/digest.h"
+#include "core/files/file.h"
 #include "core/files/folder_listing.h"
 #include "tscommon/path.h"
 
@@ -19,11 +21,15 @@ namespace core {
 // file's sample is its audio data, not the plain file's). Used by one thread at a time.
 class DigestCache {
 public:
-  // Opens or creates the cache file and purges the entries of files that are gone (their path
-  // no longer names that device and inode), in one transaction. Null, after a warning, when the
-  // file cannot serve: a damaged file or one that is not a database is set aside (renamed with
-  // ".damaged" appended) so that the next scan starts a fresh one; a locked one is left alone.
-  static std::unique_ptr<DigestCache> open(const tscommon::Path& path);
+  // Opens or creates the cache file and purges the entries of files that are gone, in one
+  // transaction. `walked` is what the scan's walk found: an entry whose device and inode it saw is
+  // kept, one in a folder it listed but whose inode it did not see is gone, and only entries of
+  // other folders are judged by a status query of their path (gone unless it still names that
+  // device and inode). Null, after a warning, when the file cannot serve: a damaged file or one
+  // that is not a database is set aside (renamed with ".damaged" appended) so that the next scan
+  // starts a fresh one; a locked one is left alone.
+  static std::unique_ptr<DigestCache> open(const tscommon::Path& path,
+                                           const std::vector<FilePtr>& walked = {});
   ~DigestCache();
   DigestCache(const DigestCache&) = delete;
   DigestCache& operator=(const DigestCache&) = delete;
@@ -32,18 +38,22 @@ public:
     std::optional<Digest> sample;
     std::optional<Digest> whole;
   };
-  // What is known of the file with this stamp; empty digests when nothing is.
+  // What is known of the file with this stamp; empty digests when nothing is. Successive gets
+  // share one read transaction until commit(), so that the file is locked and checked once.
   Digests get(const FileStamp& stamp, std::string_view kind);
   // Records the digests known of a file (either may be absent), replacing older ones of its
   // inode. Kept in an open transaction until commit().
   void put(const FileStamp& stamp, std::string_view kind, const tscommon::Path& path,
            const Digests& digests);
-  // Writes what put() recorded. A failure is logged; the cache is then left unused.
+  // Ends the open transaction, writing what put() recorded. A failure is logged; the cache is
+  // then left unused. Readers wait on no one: call it before long work between gets and puts.
   void commit();
 
 private:
   explicit DigestCache(sqlite3* db);
-  void purge();
+  void purge(const std::vector<FilePtr>& walked);
+  // Starts a transaction unless one that serves is open: writing needs a write transaction.
+  void begin(bool write);
   bool usable() const { return db_ != nullptr; }
   void fail(const char* what);
 
@@ -51,6 +61,7 @@ private:
   sqlite3_stmt* get_ = nullptr;
   sqlite3_stmt* put_ = nullptr;
   bool in_transaction_ = false;
+  bool writing_ = false;
 };
 
 } // namespace core

@@ -74,6 +74,8 @@ public:
   // path cannot be queried. What the digests are checked against: a file whose stamp on disk
   // differs has changed since.
   std::optional<FileStamp> stamp();
+  // Whether the stamp is known without asking the disk.
+  bool has_stamp() const { return stamp_.has_value(); }
   // Digests known from elsewhere (the digest cache), as if they had been read.
   void set_digests(std::optional<Digest> sample, std::optional<Digest> whole);
   // Whether each digest has been read.

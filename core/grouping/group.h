@@ -40,6 +40,8 @@ public:
   // are), in the given order. Its matches are made only when asked for, so that it costs what its
   // members cost however many they are.
   static std::shared_ptr<Group> of_equals(std::vector<FilePtr> members, int percentage);
+  // The percentage of every pair while the group is one of equals; absent otherwise.
+  std::optional<int> equals_percentage() const { return equals_percentage_; }
 
   const MatchSet& matches() const;
 

@@ -68,7 +68,12 @@ public:
   void want_partials(std::vector<DigestRead>& reads) {
     const auto& files = *files_;
     for (size_t i = 0; i < files.size(); ++i) {
-      if (is_compared(i))
+      if (!is_compared(i))
+        continue;
+      // Known ones (from the cache) are taken here: no thread is started for what is not read.
+      if (files[i]->has_sha256partial())
+        partial(i);
+      else
         reads.push_back({files[i]->size(), [this, i] { partial(i); }});
     }
   }
@@ -79,7 +84,11 @@ public:
     for (auto& [sample, count] : by_sample()) {
       for (size_t i : count.members) {
         size_t non_ref_others = count.non_ref - (files[i]->is_ref ? 0 : 1);
-        if (count.members.size() > 1 && compared(files[i], non_ref_others))
+        if (count.members.size() < 2 || !compared(files[i], non_ref_others))
+          continue;
+        if (files[i]->has_sha256())
+          full(i);
+        else
           reads.push_back({files[i]->size(), [this, i] { full(i); }});
       }
     }
@@ -152,8 +161,11 @@ private:
   }
 
   // Whether the file on disk is no longer the one whose digests were read: its size or
-  // modification time moved, or it is gone.
+  // modification time moved, or it is gone. Digests the cache held for the file's stamp were not
+  // read now: they answer for the file as the walk saw it, so there is nothing to check.
   bool changed(size_t i) {
+    if (cached_[i].sample && cached_[i].whole)
+      return false;
     const FilePtr& file = (*files_)[i];
     const std::optional<FileStamp> then = file->stamp();
     const std::optional<EntryStat> now = entry_stat(file->path());
@@ -204,6 +216,8 @@ void read_digests_ahead(std::vector<BucketDigests>& digests, std::size_t threads
                         tscommon::Job& j) {
   std::vector<DigestRead> reads;
   auto read_all = [&] {
+    if (reads.empty())
+      return;
     std::stable_sort(reads.begin(), reads.end(),
                      [](const DigestRead& a, const DigestRead& b) { return a.size > b.size; });
     tscommon::parallel_for(
@@ -276,6 +290,8 @@ std::vector<ContentsClass> get_contents_classes(const std::vector<FilePtr>& file
     }
     for (auto& bucket : digests)
       bucket.prepare(cache);
+    if (cache)
+      cache->commit();
     read_digests_ahead(digests, threads, j);
     for (auto& bucket : digests) {
       const size_t before = classes.size();

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
-#include <functional>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <set>
 #include <string>
@@ -388,6 +388,9 @@ private:
   FilePtr read_file(pugi::xml_node element);
   // Whether the files, in group order, are already references first and then by position.
   bool in_order(const Group& group) const;
+  // Whether the matches are all at 100 % and join every file read: equal files, which are saved
+  // with a few matches each rather than every pair. Equality holds for every pair then.
+  bool equal_files(const std::vector<Match>& matches) const;
 
   const FileFactory& get_file_;
   EntrySet seen_;
@@ -436,6 +439,30 @@ bool GroupReader::in_order(const Group& group) const {
   return true;
 }
 
+bool GroupReader::equal_files(const std::vector<Match>& matches) const {
+  if (matches.empty() || files_.size() < 2 ||
+      std::any_of(matches.begin(), matches.end(),
+                  [](const Match& m) { return m.percentage != 100; }))
+    return false;
+  std::vector<std::size_t> parent(files_.size());
+  std::iota(parent.begin(), parent.end(), std::size_t{0});
+  auto root = [&](std::size_t i) {
+    while (parent[i] != i)
+      i = parent[i] = parent[parent[i]];
+    return i;
+  };
+  std::size_t components = files_.size();
+  for (const Match& match : matches) {
+    const std::size_t a = root(static_cast<std::size_t>(*positions_.find(match.first.get())));
+    const std::size_t b = root(static_cast<std::size_t>(*positions_.find(match.second.get())));
+    if (a != b) {
+      parent[a] = b;
+      --components;
+    }
+  }
+  return components == 1;
+}
+
 GroupPtr GroupReader::read(pugi::xml_node element) {
   by_position_.clear();
   files_.clear();
@@ -455,8 +482,7 @@ GroupPtr GroupReader::read(pugi::xml_node element) {
     return by_position_[static_cast<std::size_t>(*position)];
   };
 
-  auto group = std::make_shared<Group>();
-  bool matched = false;
+  std::vector<Match> valid;
   for (pugi::xml_node node : matches_) {
     static constexpr std::array<const char*, 3> names{"first", "second", "percentage"};
     const auto values = attributes_of(node, names);
@@ -467,10 +493,15 @@ GroupPtr GroupReader::read(pugi::xml_node element) {
       ++dropped_matches;
       continue;
     }
-    group->add_match({first, second, *percentage});
-    matched = true;
+    valid.push_back({first, second, *percentage});
   }
-  if (!matched && files_.size() >= 2) {
+  positions_.assign(files_);
+  auto group = equal_files(valid) ? Group::of_equals(files_, 100) : std::make_shared<Group>();
+  if (!group->equals_percentage()) {
+    for (const Match& match : valid)
+      group->add_match(match);
+  }
+  if (valid.empty() && files_.size() >= 2) {
     ++rematched_groups;
     for (std::size_t i = 0; i < files_.size(); ++i) {
       for (std::size_t j = i + 1; j < files_.size(); ++j)
@@ -481,7 +512,6 @@ GroupPtr GroupReader::read(pugi::xml_node element) {
     return nullptr;
   // Releases what the group kept for files still to join, and matches of files that never did.
   group->discard_matches();
-  positions_.assign(files_);
   if (!in_order(*group))
     group->prioritize([&](File& file) -> tscommon::SortValue { return *positions_.find(&file); });
   return group;
@@ -515,6 +545,23 @@ std::string format_results_xml(const std::vector<GroupPtr>& groups, const MarkTe
                            {"is_ref", file->is_ref ? "y" : "n"},
                            {"marked", marked ? "y" : "n"}});
       writer.close();
+    }
+    // Equal files: each one's match with the reference and with the next member, so that the
+    // loader finds them joined even when one of them is gone, without a match for every pair.
+    if (group->equals_percentage() == 100) {
+      auto write_match = [&](std::size_t first, std::size_t second) {
+        const std::string first_text = std::to_string(first);
+        const std::string second_text = std::to_string(second);
+        writer.open("match",
+                    {{"first", first_text}, {"second", second_text}, {"percentage", "100"}});
+        writer.close();
+      };
+      for (std::size_t i = 1; i < group->size(); ++i)
+        write_match(0, i);
+      for (std::size_t i = 2; i < group->size(); ++i)
+        write_match(i - 1, i);
+      writer.close();
+      continue;
     }
     positions.assign(group->ordered());
     for (const Match& match : group->matches()) {

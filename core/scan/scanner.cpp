@@ -252,10 +252,10 @@ std::unique_ptr<tscommon::Job> Scanner::read_sizes(std::vector<FilePtr>& files,
 
 std::vector<GroupPtr> Scanner::contents_groups(std::vector<FilePtr> files,
                                                const IgnoreList* ignore_list, tscommon::Job& j) {
-  std::unique_ptr<tscommon::Job> job = read_sizes(files, j);
   std::unique_ptr<DigestCache> cache;
   if (digest_cache_path)
-    cache = DigestCache::open(*digest_cache_path);
+    cache = DigestCache::open(*digest_cache_path, files);
+  std::unique_ptr<tscommon::Job> job = read_sizes(files, j);
   std::vector<ContentsClass> classes = get_contents_classes(files, *job, cache.get());
   cache.reset();
   size_t match_count = 0;

@@ -146,4 +146,39 @@ TEST_F(DigestCacheTest, EntriesOfFilesThatAreGoneArePurgedWhenTheCacheOpens) {
   EXPECT_TRUE(cache->get(kept, "File").sample);
 }
 
+TEST_F(DigestCacheTest, ThePurgeJudgesTheWalkedFoldersByTheWalkAndOthersByTheirPaths) {
+  for (const char* name :
+       {"walked/a", "walked/b", "walked/excluded", "walked/moved", "other/c", "other/d"})
+    tree.create_file(name, "same");
+  scan({"walked/a", "walked/b", "walked/excluded", "walked/moved", "other/c", "other/d"});
+  auto stamp_of = [&](const char* name) { return *collect({name}).front()->stamp(); };
+  const core::FileStamp a = stamp_of("walked/a"), b = stamp_of("walked/b"),
+                        excluded = stamp_of("walked/excluded"), moved = stamp_of("walked/moved"),
+                        c = stamp_of("other/c"), d = stamp_of("other/d");
+  // b is removed from the walked folder, d from the other one; "moved" now lives elsewhere under
+  // a new name, where the walk finds it.
+  (tree.path() / Path("walked/b")).remove();
+  (tree.path() / Path("other/d")).remove();
+  tree.create_folder("elsewhere");
+  (tree.path() / Path("walked/moved")).rename(tree.path() / Path("elsewhere/moved"));
+
+  auto cache = DigestCache::open(cache_path(), collect({"walked/a", "elsewhere/moved"}));
+  ASSERT_TRUE(cache);
+  const struct {
+    const char* name;
+    core::FileStamp stamp;
+    bool kept;
+  } cases[] = {
+      {"walked and seen", a, true},
+      {"gone from a walked folder", b, false},
+      // Its folder was listed and the file left out (by an exclusion): not queried, and dropped.
+      {"in a walked folder, not seen", excluded, false},
+      {"seen by the walk at another path", moved, true},
+      {"outside the walk, still there", c, true},
+      {"outside the walk, gone", d, false},
+  };
+  for (const auto& entry : cases)
+    EXPECT_EQ(cache->get(entry.stamp, "File").sample.has_value(), entry.kept) << entry.name;
+}
+
 } // namespace

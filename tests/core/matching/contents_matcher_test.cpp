@@ -3,6 +3,7 @@
 #include "core/files/file.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 #include <openssl/evp.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -284,6 +286,88 @@ TEST_F(ContentsMatcherTest, CancellingStopsALongReadBetweenChunks) {
   const auto bytes = bytes_read_by(
       [&] { EXPECT_THROW(core::getmatches_by_contents(files, job), tscommon::JobCancelled); });
   EXPECT_LT(bytes, size / 2);
+}
+
+// The folder classes of a folder scan over the top folders of `root`, as "a=b" per class.
+std::string folder_classes(const tscommon::Path& root, const std::vector<std::string>& names) {
+  std::vector<FilePtr> folders;
+  for (const std::string& name : names)
+    folders.push_back(std::make_shared<core::Folder>(root / tscommon::Path(name)));
+  std::string out;
+  for (const core::ContentsClass& members : core::get_contents_classes(folders)) {
+    if (!out.empty())
+      out += ' ';
+    for (const FilePtr& member : members)
+      out += std::string(member->name()) + (&member == &members.back() ? "" : "=");
+  }
+  return out;
+}
+
+// Runs `step` in each folder of a chain of sub-folders `depth` deep below `fd`, deepest first,
+// each named `name`, without ever naming the whole path.
+void in_chain(int fd, const std::string& name, int depth, const std::function<void(int)>& step) {
+  if (depth == 0) {
+    step(fd);
+    return;
+  }
+  ::mkdirat(fd, name.c_str(), 0755);
+  const int sub = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(sub, 0);
+  in_chain(sub, name, depth - 1, step);
+  ::close(sub);
+  step(fd);
+}
+
+TEST(ContentsMatcherFolders, AFolderHoldingAnEntryThatCouldNotBeReadMatchesNothing) {
+  // Six folders of the same two files; in two of them one file may not be read, in two others
+  // it lies below a path longer than the system takes. Only the two clean ones match.
+  testing_support::TempDir locked_tree, long_tree;
+  for (const char* name : {"clean1", "clean2", "locked1", "locked2"}) {
+    locked_tree.create_file(std::string(name) + "/common", "same bytes");
+    locked_tree.create_file(std::string(name) + "/other", "other bytes");
+  }
+  for (const char* name : {"locked1/other", "locked2/other"})
+    ASSERT_EQ(::chmod((locked_tree / name).str().c_str(), 0), 0);
+  EXPECT_EQ(
+      testing_support::run_unprivileged(
+          locked_tree.path(),
+          [&] {
+            return folder_classes(locked_tree.path(), {"clean1", "clean2", "locked1", "locked2"});
+          }),
+      "clean1=clean2");
+
+  const std::string long_name(250, 'n');
+  constexpr int DEPTH = 20; // 20 names of 250 bytes: past the 4,096 bytes of a path
+  for (const char* name : {"long1", "long2"}) {
+    long_tree.create_file(std::string(name) + "/common", "same bytes");
+    const int top = ::open((long_tree / name).str().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(top, 0);
+    bool deepest = true;
+    in_chain(top, long_name, DEPTH, [&](int fd) {
+      if (deepest) {
+        const int file = ::openat(fd, "other", O_WRONLY | O_CREAT, 0644);
+        ASSERT_EQ(::write(file, "other bytes", 11), 11);
+        ::close(file);
+        deepest = false;
+      }
+    });
+    ::close(top);
+  }
+  EXPECT_EQ(folder_classes(long_tree.path(), {"long1", "long2"}), "");
+
+  // The chains are taken down the same way: no path to them can be named whole.
+  for (const char* name : {"long1", "long2"}) {
+    const int top = ::open((long_tree / name).str().c_str(), O_RDONLY | O_DIRECTORY);
+    bool deepest = true;
+    in_chain(top, long_name, DEPTH, [&](int fd) {
+      if (deepest)
+        ::unlinkat(fd, "other", 0);
+      else
+        ::unlinkat(fd, long_name.c_str(), AT_REMOVEDIR);
+      deepest = false;
+    });
+    ::close(top);
+  }
 }
 
 } // namespace

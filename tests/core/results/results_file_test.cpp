@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <grp.h>
 #include <map>
@@ -504,3 +505,51 @@ TEST(ResultsFile, LoadingReportsProgressAndCanBeCancelled) {
 }
 
 } // namespace
+
+TEST(ResultsFile, AGroupOfEqualFilesIsSavedWithAMatchOrTwoPerFileAndLoadsWhole) {
+  // Large enough that a match for every pair (1.25 billion) would never be written.
+  constexpr std::size_t MEMBERS = 50000;
+  std::vector<FilePtr> members;
+  for (std::size_t i = 0; i < MEMBERS; ++i)
+    members.push_back(make_file("/equal/" + std::to_string(i)));
+  const std::string document = core::format_results_xml({core::Group::of_equals(members, 100)});
+  std::size_t match_elements = 0;
+  for (std::size_t at = document.find("<match"); at != std::string::npos;
+       at = document.find("<match", at + 1))
+    ++match_elements;
+  EXPECT_LT(match_elements, 2 * MEMBERS);
+
+  TempDir dir;
+  const Path file = dir / "equal.fennikin";
+  std::ofstream(file.str()) << document;
+  // The reference gone, a member gone, or all there: the others load as one group of equals.
+  for (const std::string gone : {"/equal/0", "/equal/777", ""}) {
+    SCOPED_TRACE("gone: " + gone);
+    const core::LoadedResults loaded = core::read_results_file(
+        file, [&](std::string_view path) { return path == gone ? nullptr : any_file(path); });
+    ASSERT_EQ(loaded.groups.size(), 1U);
+    const core::Group& group = *loaded.groups.front();
+    EXPECT_EQ(group.size(), gone.empty() ? MEMBERS : MEMBERS - 1);
+    EXPECT_EQ(group.equals_percentage(), 100);
+    EXPECT_EQ(group.ref()->path().str(), gone == "/equal/0" ? "/equal/1" : "/equal/0");
+  }
+}
+
+TEST(ResultsFile, MatchesAt100PercentThatLeaveAFileOutAreNotEquality) {
+  // Four files, the last joined by nothing: the group is built match by match, as it always was,
+  // and keeps only the files matched with every member.
+  const std::string document = "<results><group>"
+                               "<file path=\"/a\" /><file path=\"/b\" /><file path=\"/c\" />"
+                               "<file path=\"/d\" />"
+                               "<match first=\"0\" second=\"1\" percentage=\"100\" />"
+                               "<match first=\"0\" second=\"2\" percentage=\"100\" />"
+                               "<match first=\"1\" second=\"2\" percentage=\"100\" />"
+                               "</group></results>";
+  TempDir dir;
+  const Path file = dir / "partial.fennikin";
+  std::ofstream(file.str()) << document;
+  const core::LoadedResults loaded = core::read_results_file(file, any_file);
+  ASSERT_EQ(loaded.groups.size(), 1U);
+  EXPECT_EQ(loaded.groups.front()->size(), 3U);
+  EXPECT_FALSE(loaded.groups.front()->equals_percentage());
+}
