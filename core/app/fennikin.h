@@ -35,6 +35,7 @@ namespace gui {
 class DetailsPanel;
 class ExcludeListDialogCore;
 class IgnoreListDialog;
+class PrioritizeDialog;
 class ProblemDialog;
 class ResultTable;
 class StatsLabel;
@@ -175,6 +176,8 @@ public:
   void invoke_custom_command();
   // The categories the re-prioritize dialog offers in the current mode.
   std::vector<CategoryFactory> _prioritization_categories() const;
+  // A new re-prioritize dialog model over the current results, for each opening of the dialog.
+  std::unique_ptr<gui::PrioritizeDialog> create_prioritize_dialog();
   void reprioritize_groups(const KeyFunc& key);
   void export_to_xhtml();
   void export_to_csv();

@@ -12,6 +12,8 @@
 #include "core/actions/file_operations.h"
 #include "core/actions/link.h"
 #include "core/files/fs_error.h"
+#include "core/gui/ignore_list_dialog.h"
+#include "core/gui/prioritize_dialog.h"
 #include "tscommon/desktop_services.h"
 #include "tscommon/format.h"
 #include "tscommon/log.h"
@@ -198,6 +200,7 @@ void Fennikin::add_selected_to_ignore_list() {
         ignore_list_.Ignore(other->path().str(), dupe->path().str());
   }
   remove_duplicates(dupes);
+  ignore_list_dialog_->refresh();
 }
 
 void Fennikin::make_selected_reference() {
@@ -282,6 +285,10 @@ std::vector<CategoryFactory> Fennikin::_prioritization_categories() const {
     return music_categories();
   }
   return all_categories();
+}
+
+std::unique_ptr<gui::PrioritizeDialog> Fennikin::create_prioritize_dialog() {
+  return std::make_unique<gui::PrioritizeDialog>(*this);
 }
 
 void Fennikin::reprioritize_groups(const KeyFunc& key) {

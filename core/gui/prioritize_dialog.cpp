@@ -5,13 +5,22 @@
 #include <iterator>
 #include <utility>
 
+#include "core/app/fennikin.h"
+
 namespace core::gui {
 namespace {
 
-std::vector<std::string> names_of(const std::vector<std::unique_ptr<PrioritizationCategory>>& all) {
+std::vector<std::unique_ptr<CriterionCategory>> make_categories(Fennikin& app) {
+  std::vector<std::unique_ptr<CriterionCategory>> categories;
+  for (const CategoryFactory& make : app._prioritization_categories())
+    categories.push_back(make(app.results()));
+  return categories;
+}
+
+std::vector<std::string> names_of(const std::vector<std::unique_ptr<CriterionCategory>>& all) {
   std::vector<std::string> names;
   for (const auto& category : all)
-    names.push_back(category->name());
+    names.push_back(category->display_name());
   return names;
 }
 
@@ -28,11 +37,11 @@ void CriterionCategoryList::_update_selection() {
 }
 
 void PrioritizationList::move_indexes(std::vector<std::size_t> indexes, std::size_t destination) {
-  std::vector<CriterionPtr>& chosen = dialog_->prioritizations();
+  std::vector<Criterion>& chosen = dialog_->prioritizations();
   std::sort(indexes.begin(), indexes.end());
   indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
   std::erase_if(indexes, [&](std::size_t index) { return index >= chosen.size(); });
-  std::vector<CriterionPtr> moved;
+  std::vector<Criterion> moved;
   for (std::size_t index : indexes)
     moved.push_back(chosen[index]);
   for (auto it = indexes.rbegin(); it != indexes.rend(); ++it)
@@ -44,23 +53,22 @@ void PrioritizationList::move_indexes(std::vector<std::size_t> indexes, std::siz
 }
 
 void PrioritizationList::remove_selected() {
-  std::vector<CriterionPtr>& chosen = dialog_->prioritizations();
+  std::vector<Criterion>& chosen = dialog_->prioritizations();
   const std::vector<std::size_t> selected = selected_indexes();
   for (auto it = selected.rbegin(); it != selected.rend(); ++it)
     chosen.erase(chosen.begin() + static_cast<std::ptrdiff_t>(*it));
   dialog_->refresh_prioritizations();
 }
 
-PrioritizeDialog::PrioritizeDialog(std::vector<std::unique_ptr<PrioritizationCategory>> categories,
-                                   Reprioritize reprioritize)
-    : categories_(std::move(categories)), reprioritize_(std::move(reprioritize)),
-      category_list_(*this, names_of(categories_)), prioritization_list_(*this) {}
+PrioritizeDialog::PrioritizeDialog(Fennikin& app)
+    : app_(&app), categories_(make_categories(app)), category_list_(*this, names_of(categories_)),
+      prioritization_list_(*this) {}
 
 void PrioritizeDialog::select_category(std::size_t index) {
   criteria_ = categories_.at(index)->criteria_list();
   std::vector<std::string> texts;
-  for (const CriterionPtr& criterion : criteria_)
-    texts.push_back(criterion->display_value());
+  for (const Criterion& criterion : criteria_)
+    texts.push_back(criterion.display_value());
   criteria_list_.set_items(std::move(texts));
 }
 
@@ -80,19 +88,13 @@ void PrioritizeDialog::remove_selected() {
 
 void PrioritizeDialog::refresh_prioritizations() {
   std::vector<std::string> texts;
-  for (const CriterionPtr& criterion : prioritizations_)
-    texts.push_back(criterion->display());
+  for (const Criterion& criterion : prioritizations_)
+    texts.push_back(criterion.display());
   prioritization_list_.set_items(std::move(texts));
 }
 
 void PrioritizeDialog::perform_reprioritization() {
-  reprioritize_([chosen = prioritizations_](File& file) {
-    std::vector<tscommon::SortValue> key;
-    key.reserve(chosen.size());
-    for (const CriterionPtr& criterion : chosen)
-      key.push_back(criterion->sort_key(file));
-    return tscommon::SortValue(std::move(key));
-  });
+  app_->reprioritize_groups(combined_key(prioritizations_));
 }
 
 } // namespace core::gui

@@ -1,39 +1,19 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "core/grouping/group.h"
+#include "core/results/prioritize.h"
 #include "tscommon/gui/gui_object.h"
 #include "tscommon/gui/gui_selectable_list.h"
-#include "tscommon/sort_value.h"
+
+namespace core {
+class Fennikin;
+}
 
 namespace core::gui {
-
-// What the dialog needs of a criterion: its texts and its key, smaller being better.
-class PrioritizationCriterion {
-public:
-  virtual ~PrioritizationCriterion() = default;
-  // The criterion value alone ("Highest"), for the list of the selected category.
-  virtual std::string display_value() const = 0;
-  // With its category ("Size (Highest)"), for the chosen list.
-  virtual std::string display() const = 0;
-  virtual tscommon::SortValue sort_key(File& file) const = 0;
-};
-
-using CriterionPtr = std::shared_ptr<const PrioritizationCriterion>;
-
-// What the dialog needs of a category of criteria, made with the current results.
-class PrioritizationCategory {
-public:
-  virtual ~PrioritizationCategory() = default;
-  virtual std::string name() const = 0;
-  // Computed when asked, from the current results.
-  virtual std::vector<CriterionPtr> criteria_list() const = 0;
-};
 
 class PrioritizeDialog;
 
@@ -70,30 +50,33 @@ public:
 };
 
 // The re-prioritize dialog: the user builds an ordered list of criteria from the categories of
-// the current mode, then applies it to the results. The front-end makes a new one each time it
-// opens the dialog.
+// the current mode, then applies it to the results. A new one is made each time the dialog
+// opens, so that its categories and criteria are those of the results as they are then.
 class PrioritizeDialog : public tscommon::gui::GUIObject<PrioritizeDialogView> {
 public:
-  // Re-orders every visible group by the key and reports how many changed (the coordinator's
-  // reprioritize_groups).
-  using Reprioritize = std::function<void(const KeyFunc&)>;
+  explicit PrioritizeDialog(Fennikin& app);
+  PrioritizeDialog(const PrioritizeDialog&) = delete;
+  PrioritizeDialog& operator=(const PrioritizeDialog&) = delete;
 
-  PrioritizeDialog(std::vector<std::unique_ptr<PrioritizationCategory>> categories,
-                   Reprioritize reprioritize);
-
+  Fennikin& fennikin() const { return *app_; }
+  const std::vector<std::unique_ptr<CriterionCategory>>& categories() const { return categories_; }
   CriterionCategoryList& category_list() { return category_list_; }
   tscommon::gui::GUISelectableList& criteria_list() { return criteria_list_; }
   PrioritizationList& prioritization_list() { return prioritization_list_; }
-  const std::vector<CriterionPtr>& criteria() const { return criteria_; }
-  std::vector<CriterionPtr>& prioritizations() { return prioritizations_; }
+  // The criteria of the selected category.
+  const std::vector<Criterion>& criteria() const { return criteria_; }
+  // The chosen criteria; the same one may be there more than once.
+  std::vector<Criterion>& prioritizations() { return prioritizations_; }
 
-  // Shows the criteria of the category at that position of the category list.
+  // Shows the criteria of the category at that position of the category list, computed now from
+  // the current results.
   void select_category(std::size_t index);
   // Appends the selected criteria, in list order, to the chosen ones.
   void add_selected();
   // Removes the selected chosen criteria and leaves none selected.
   void remove_selected();
-  // The chosen criteria as one key: their keys in list order, compared lexicographically.
+  // Re-orders the groups by the chosen criteria: the first decides, each later one breaks the
+  // ties of those before it.
   void perform_reprioritization();
 
   // Shows the chosen criteria again.
@@ -103,12 +86,13 @@ protected:
   void _view_updated() override { category_list_.select(0); }
 
 private:
-  std::vector<std::unique_ptr<PrioritizationCategory>> categories_;
-  Reprioritize reprioritize_;
+  Fennikin* app_;
+  // The criteria point at these: declared before every list of criteria.
+  std::vector<std::unique_ptr<CriterionCategory>> categories_;
   CriterionCategoryList category_list_;
-  std::vector<CriterionPtr> criteria_;
+  std::vector<Criterion> criteria_;
   tscommon::gui::GUISelectableList criteria_list_;
-  std::vector<CriterionPtr> prioritizations_;
+  std::vector<Criterion> prioritizations_;
   PrioritizationList prioritization_list_;
 };
 

@@ -13,6 +13,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "core/gui/ignore_list_dialog.h"
+#include "core/gui/problem_dialog.h"
 #include "support/fake_desktop_services.h"
 #include "support/fake_results_owner.h"
 #include "support/temp_dir.h"
@@ -64,7 +66,11 @@ public:
     questions.push_back(prompt);
     return answer;
   }
-  void show_problem_dialog() override { ++problem_dialogs; }
+  void show_problem_dialog() override {
+    ++problem_dialogs;
+    if (showing_problems)
+      showing_problems();
+  }
   std::string select_dest_folder(const std::string& prompt) override {
     questions.push_back(prompt);
     return destination;
@@ -76,6 +82,17 @@ public:
   bool answer = true;
   std::string destination;
   int problem_dialogs = 0;
+  std::function<void()> showing_problems;
+};
+
+// The names of the coordinator's messages, in the order sent.
+class MessageLog : public tscommon::Listener<core::AppMessage> {
+public:
+  using Listener::Listener;
+  void dispatch(core::AppMessage message) override {
+    names.emplace_back(core::message_name(message));
+  }
+  std::vector<std::string> names;
 };
 
 void wait_for_job(Fennikin& app) {
@@ -144,6 +161,104 @@ TEST_F(FennikinActionsTest, DeleteMarkedLeavesFailuresMarkedAndListed) {
   app.delete_marked();
   EXPECT_FALSE(app.progress_window().job_running());
   EXPECT_EQ(read_file(changed->path()), "rewritten since");
+}
+
+TEST_F(FennikinActionsTest, AJobWithProblemsShowsThemRefreshedInTheProblemDialog) {
+  dir.create_folder("root");
+  app.add_directory((dir / "root").str());
+  view.destination = (dir / "dest").str();
+  const struct {
+    const char* name;
+    std::function<void()> run;
+    // Makes the job fail on the file: a copy or move misses it, a deletion finds it changed
+    // (a file already gone counts as deleted).
+    bool rewrite;
+  } jobs[] = {
+      {"copy", [&] { app.copy_or_move_marked(/*copy=*/true); }, false},
+      {"move", [&] { app.copy_or_move_marked(/*copy=*/false); }, false},
+      {"delete", [&] { app.delete_marked(); }, true},
+  };
+  core::gui::ProblemDialog& dialog = app.problem_dialog();
+  for (const auto& job : jobs) {
+    const FilePtr ref = scanned(dir.create_file(std::string("root/") + job.name + "/r", "x"));
+    const FilePtr gone = scanned(dir.create_file(std::string("root/") + job.name + "/g", "x"));
+    app.results().set_groups({make_group({ref, gone})});
+    app.results().mark(gone);
+    if (job.rewrite)
+      dir.create_file(std::string("root/") + job.name + "/g", "rewritten");
+    else
+      gone->path().remove();
+    std::vector<FilePtr> listed;
+    view.showing_problems = [&] {
+      for (std::size_t i = 0; i < dialog.problem_table().size(); ++i)
+        listed.push_back(dynamic_cast<core::gui::ProblemRow&>(dialog.problem_table()[i]).dupe());
+    };
+    const int shown = view.problem_dialogs;
+    job.run();
+    wait_for_job(app);
+    EXPECT_EQ(view.problem_dialogs, shown + 1) << job.name;
+    EXPECT_EQ(listed, std::vector<FilePtr>{gone}) << job.name << ": rows when shown";
+    EXPECT_EQ(dialog.selected_dupe(), gone) << job.name << ": the selection is of the new rows";
+  }
+}
+
+TEST_F(FennikinActionsTest, EachActionSendsTheMessageItsModelsNeed) {
+  MessageLog log(app);
+  log.connect();
+  const FilePtr ref = testing_support::make_file("/m/ref", 10);
+  const FilePtr a = testing_support::make_file("/m/a", 30);
+  const FilePtr b = testing_support::make_file("/m/b", 20);
+  const std::string keep = "results_changed_but_keep_selection";
+  const std::string changed = "results_changed";
+  const struct {
+    const char* name;
+    std::function<void()> act;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"remove selected", [&] { app.remove_selected(); }, {keep}},
+      {"remove selected, declined",
+       [&] {
+         view.answer = false;
+         app.remove_selected();
+       },
+       {}},
+      {"remove marked",
+       [&] {
+         app.results().mark(a);
+         app.remove_marked();
+       },
+       {changed}},
+      {"ignore", [&] { app.add_selected_to_ignore_list(); }, {keep}},
+      {"make reference, grouped", [&] { app.make_selected_reference(); }, {changed}},
+      {"make reference, duplicates only",
+       [&] {
+         app.power_marker = true;
+         app.make_selected_reference();
+       },
+       {keep}},
+      {"rename", [&] { app.rename_selected("c"); }, {}},
+      {"open", [&] { app.open_selected(); }, {}},
+      {"reveal", [&] { app.reveal_selected(); }, {}},
+      {"custom command, none set", [&] { app.invoke_custom_command(); }, {}},
+      {"re-prioritize",
+       [&] { app.reprioritize_groups([](core::File& file) { return -file.size(); }); },
+       {changed}},
+  };
+  for (const auto& c : cases) {
+    app.results().set_groups({make_group({ref, a, b})});
+    app._select_dupes({a});
+    app.power_marker = false;
+    view.answer = true;
+    log.names.clear();
+    c.act();
+    EXPECT_EQ(log.names, c.expected) << c.name;
+  }
+  // The ignore list dialog shows the pairs just added.
+  app.results().set_groups({make_group({ref, a, b})});
+  app._select_dupes({a});
+  app.ignore_list().Clear();
+  app.add_selected_to_ignore_list();
+  EXPECT_EQ(app.ignore_list_dialog().ignore_list_table().size(), 2U);
 }
 
 TEST_F(FennikinActionsTest, CopyKeepsFilesAndMarksMoveTakesThemOut) {
