@@ -14,6 +14,7 @@
 #include "core/matching/contents_matcher.h"
 #include "core/matching/word_matching.h"
 #include "core/matching/words.h"
+#include "core/scan/word_classes.h"
 #include "core/text/text.h"
 #include "tscommon/log.h"
 #include "tscommon/regex.h"
@@ -161,7 +162,14 @@ std::vector<GroupPtr> Scanner::get_dupe_groups(const std::vector<FilePtr>& files
                                                const IgnoreList* ignore_list, tscommon::Job& j) {
   std::vector<FilePtr> unique_files = remove_repeated_paths(files);
   log::info("Getting matches. Scan type: %d", static_cast<int>(scan_type));
+  discarded_file_count_ = 0;
+  left_out_file_count_ = 0;
+  word_classes_.reset();
   std::vector<Match> matches = _getmatches(std::move(unique_files), j);
+  if (word_classes_) {
+    j.set_progress(100, "Almost done! Fiddling with results...");
+    return finish(group_word_classes(ignore_list));
+  }
   log::info("Found %zu matches", matches.size());
   j.set_progress(100, "Almost done! Fiddling with results...");
 
@@ -195,9 +203,10 @@ std::vector<GroupPtr> Scanner::get_dupe_groups(const std::vector<FilePtr>& files
     });
   }
 
-  const bool count_discarded = is_word_scan(scan_type);
+  // Only name and tag scans count the files that matched yet ended in no group; a subclass may
+  // hand them match records of its own.
   std::unordered_set<const File*> matched_files;
-  if (count_discarded) {
+  if (is_word_scan(scan_type)) {
     for (const Match& m : matches) {
       matched_files.insert(m.first.get());
       matched_files.insert(m.second.get());
@@ -205,13 +214,16 @@ std::vector<GroupPtr> Scanner::get_dupe_groups(const std::vector<FilePtr>& files
   }
   log::info("Grouping matches");
   std::vector<GroupPtr> groups = get_groups(matches);
-  discarded_file_count_ = 0;
-  if (count_discarded) {
+  if (!matched_files.empty()) {
     size_t grouped = 0;
     for (const GroupPtr& group : groups)
       grouped += group->size();
     discarded_file_count_ = matched_files.size() - grouped;
   }
+  return finish(std::move(groups));
+}
+
+std::vector<GroupPtr> Scanner::finish(std::vector<GroupPtr> groups) const {
   std::erase_if(groups, [](const GroupPtr& group) {
     return std::all_of(group->begin(), group->end(), [](const FilePtr& f) { return f->is_ref; });
   });
@@ -226,44 +238,38 @@ std::vector<GroupPtr> Scanner::get_dupe_groups(const std::vector<FilePtr>& files
   return groups;
 }
 
-std::vector<Match> Scanner::_getmatches(std::vector<FilePtr> files, tscommon::Job& j) {
-  tscommon::Job* job = &j;
+std::vector<FilePtr> Scanner::files_to_scan(std::vector<FilePtr> files, tscommon::Job& j,
+                                            std::unique_ptr<tscommon::Job>& rest) {
   const bool by_contents = scan_type == ScanType::Contents || scan_type == ScanType::Folders;
-  std::unique_ptr<tscommon::Job> size_job;
-  if (size_threshold != 0 || by_contents) {
-    size_job = job->start_subjob({2, 8});
-    job = size_job.get();
-    // Kept from the one pass, so that a file that cannot be read warns once, not twice.
-    std::vector<std::int64_t> sizes;
-    sizes.reserve(files.size());
-    job->iter_with_progress(
-        files, [&sizes](const FilePtr& file) { sizes.push_back(file->size()); },
-        "Read size of %d/%d files");
-    if (size_threshold != 0) {
-      std::vector<FilePtr> kept;
-      for (size_t i = 0; i < files.size(); ++i) {
-        if (sizes[i] >= size_threshold)
-          kept.push_back(std::move(files[i]));
-      }
-      files = std::move(kept);
-    }
+  if (size_threshold == 0 && !by_contents)
+    return files;
+  rest = j.start_subjob({2, 8});
+  // Kept from the one pass, so that a file that cannot be read warns once, not twice.
+  std::vector<std::int64_t> sizes;
+  sizes.reserve(files.size());
+  rest->iter_with_progress(
+      files, [&sizes](const FilePtr& file) { sizes.push_back(file->size()); },
+      "Read size of %d/%d files");
+  if (size_threshold == 0)
+    return files;
+  std::vector<FilePtr> kept;
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (sizes[i] >= size_threshold)
+      kept.push_back(std::move(files[i]));
   }
-  if (by_contents)
-    return getmatches_by_contents(files, *job);
+  return kept;
+}
 
-  if (!is_word_scan(scan_type))
+std::vector<Match> Scanner::_getmatches(std::vector<FilePtr> files, tscommon::Job& j) {
+  if (is_word_scan(scan_type)) {
+    match_word_classes(std::move(files), j);
+    return {};
+  }
+  if (scan_type != ScanType::Contents && scan_type != ScanType::Folders)
     throw std::invalid_argument("Invalid scan type");
-  std::unique_ptr<tscommon::Job> words_job = job->start_subjob({2, 8});
-  words_job->iter_with_progress(
-      files,
-      [this](const FilePtr& file) {
-        if (log::enabled(log::Level::debug))
-          log::debug("Reading metadata of %s", file->path().str().c_str());
-        file->words = read_words(*file);
-      },
-      "Read metadata of %d/%d files");
-  return getmatches(files, min_match_percentage, match_similar_words, word_weighting,
-                    /*no_field_order=*/scan_type == ScanType::FieldsNoOrder, *words_job);
+  std::unique_ptr<tscommon::Job> rest;
+  files = files_to_scan(std::move(files), j, rest);
+  return getmatches_by_contents(files, *rest);
 }
 
 Words Scanner::read_words(File& file) const {

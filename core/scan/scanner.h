@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,6 +17,7 @@
 #include "core/files/file.h"
 #include "core/grouping/group.h"
 #include "core/grouping/match.h"
+#include "core/matching/word_matching.h"
 #include "core/scan/scan_type.h"
 #include "core/selection/ignore_list.h"
 #include "tscommon/job.h"
@@ -38,8 +40,8 @@ inline constexpr std::string_view DIGIT_ENDING_PATTERN = R"(\d+|\(\d+\)|\[\d+\]|
 // rank and read tags its own way.
 class Scanner {
 public:
-  Scanner() = default;
-  virtual ~Scanner() = default;
+  Scanner();
+  virtual ~Scanner();
   Scanner(const Scanner&) = delete;
   Scanner& operator=(const Scanner&) = delete;
 
@@ -56,6 +58,9 @@ public:
   // How many files of the last name or tag scan were matched yet ended in no group; 0 for other
   // scan types and before the first scan.
   std::size_t discarded_file_count() const { return discarded_file_count_; }
+  // How many files of the last name or tag scan were left out of the groups because the scan
+  // reached `match_limit` matches (a warning in the log says so); 0 when it did not.
+  std::size_t left_out_file_count() const { return left_out_file_count_; }
 
   ScanType scan_type = ScanType::Filename;
   // The lowest score word matching keeps; the picture threshold in Picture mode.
@@ -72,10 +77,15 @@ public:
   // cache lives (set by the coordinator).
   bool match_scaled = false;
   std::optional<tscommon::Path> cache_path;
+  // Name and tag scans keep at most this many pairs of files that are alike but not equal in
+  // everything compared; files whose pairs go beyond it are left out (left_out_file_count).
+  std::size_t match_limit = MATCH_LIMIT;
 
 protected:
   // The matching step: by contents for Contents and Folders, by the words of names or tags
-  // otherwise; files below `size_threshold` are left out when it is set.
+  // otherwise; files below `size_threshold` are left out when it is set. Name and tag scans
+  // return no match records: files alike in everything compared are grouped as classes, and
+  // the pairs between classes become records only in grouping.
   virtual std::vector<Match> _getmatches(std::vector<FilePtr> files, tscommon::Job& j);
   // The reference key: larger files rank first.
   virtual tscommon::SortValue _key_func(File& file) const;
@@ -90,8 +100,23 @@ protected:
 
 private:
   Words read_words(File& file) const;
+  // The files left once `size_threshold` is applied. When the threshold or the scan type needs
+  // sizes, they are read through the first step of a split of `j`, and `rest` holds the split
+  // for the steps after it.
+  std::vector<FilePtr> files_to_scan(std::vector<FilePtr> files, tscommon::Job& j,
+                                     std::unique_ptr<tscommon::Job>& rest);
+  // Name and tag scans: files whose words (and extension, when kinds may not mix) are equal
+  // form one class, matched once and grouped as a whole (word_scan.cpp). The matching step
+  // leaves the classes and their scored pairs in word_classes_ for the grouping step.
+  void match_word_classes(std::vector<FilePtr> files, tscommon::Job& j);
+  std::vector<GroupPtr> group_word_classes(const IgnoreList* ignore_list);
+  // Drops the groups of reference files alone and prioritizes the others.
+  std::vector<GroupPtr> finish(std::vector<GroupPtr> groups) const;
 
   std::size_t discarded_file_count_ = 0;
+  std::size_t left_out_file_count_ = 0;
+  struct WordClasses;
+  std::unique_ptr<WordClasses> word_classes_;
 };
 
 } // namespace core
