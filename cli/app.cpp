@@ -64,6 +64,10 @@ int scan_and_report(const Options& options) {
   core::FolderWalk walk(setup->directories);
   auto groups = core::collect_and_scan(*setup->scanner, walk, setup->inputs, job);
   progress.clear();
+  if (const std::size_t left_out = setup->scanner->left_out_file_count(); left_out > 0)
+    std::cerr << "fennikin-cli: warning: the scan reached its limit of "
+              << setup->scanner->match_limit << " matches; " << left_out
+              << " files with more matches were left out of the groups\n";
   std::string report = format_report(options, groups, setup->scanner->discarded_file_count());
   if (options.output) {
     tscommon::write_file_atomically(tscommon::Path(*options.output), report);

@@ -58,8 +58,9 @@ public:
   // How many files of the last name or tag scan were matched yet ended in no group; 0 for other
   // scan types and before the first scan.
   std::size_t discarded_file_count() const { return discarded_file_count_; }
-  // How many files of the last name or tag scan were left out of the groups because the scan
-  // reached `match_limit` matches (a warning in the log says so); 0 when it did not.
+  // How many files of the last name or tag scan ended in no group while some of their matches
+  // were left out because the scan reached `match_limit` (a warning in the log says so); 0 when
+  // it did not reach it.
   std::size_t left_out_file_count() const { return left_out_file_count_; }
 
   ScanType scan_type = ScanType::Filename;

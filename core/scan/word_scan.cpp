@@ -254,13 +254,21 @@ std::vector<GroupPtr> Scanner::group_word_classes(const IgnoreList* ignore_list)
     grouped += group->size();
   discarded_file_count_ =
       static_cast<std::size_t>(std::count(matched.begin(), matched.end(), true)) - grouped;
-  for (std::uint32_t position = 0; position < files.size(); ++position)
-    if (left_out[position] && !matched[position] && still_exists(position))
-      ++left_out_file_count_;
-  if (limit_reached ||
-      std::any_of(scored.left_out.begin(), scored.left_out.end(), [](bool b) { return b; }))
-    log::warning("Match limit of %zu matches reached: %zu files left out of the groups",
+  const bool limit_reached_in_scoring =
+      std::any_of(scored.left_out.begin(), scored.left_out.end(), [](bool b) { return b; });
+  if (limit_reached || limit_reached_in_scoring) {
+    std::unordered_set<const File*> grouped_files;
+    for (const GroupPtr& group : groups)
+      for (const FilePtr& file : *group)
+        grouped_files.insert(file.get());
+    for (std::uint32_t position = 0; position < files.size(); ++position)
+      if (left_out[position] && !grouped_files.contains(files[position].get()) &&
+          still_exists(position))
+        ++left_out_file_count_;
+    log::warning("Match limit of %zu matches reached: %zu files that had more matches were left "
+                 "out of the groups",
                  match_limit, left_out_file_count_);
+  }
   return groups;
 }
 

@@ -20,6 +20,7 @@
 #include "core/matching/words.h"
 #include "core/se/scanner_se.h"
 #include "core/selection/ignore_list.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "tscommon/log.h"
 #include "tscommon/util.h"
@@ -175,6 +176,44 @@ TEST(WordScan, GivesTheResultsOfPairingEveryFile) {
       whole_cliques += g->clique().empty() ? 0 : 1;
   }
   EXPECT_GT(whole_cliques, 40);
+}
+
+// Five files of one name and one file that shares four of their five words: all six form one
+// group, unless the match limit cuts the pairs of the odd one; that is then said, not silent.
+TEST(WordScan, TheMatchLimitLeavesOutFilesAndSaysSo) {
+  TempDir dir;
+  std::vector<FilePtr> files;
+  for (int i = 0; i < 5; ++i)
+    files.push_back(
+        std::make_shared<File>(dir.create_file("d" + std::to_string(i) + "/a b c d e.txt")));
+  const FilePtr odd = std::make_shared<File>(dir.create_file("a b c d f.txt"));
+  files.push_back(odd);
+  struct Case {
+    size_t limit;
+    size_t group_size;
+    size_t left_out;
+    size_t discarded;
+  } cases[] = {
+      {core::MATCH_LIMIT, 6, 0, 0},
+      // Pairs of classes are cut while scoring them...
+      {0, 5, 1, 0},
+      // ... and pairs of files once their records fill the limit.
+      {3, 5, 1, 1},
+  };
+  for (const Case& c : cases) {
+    testing_support::LogCapture log;
+    core::se::ScannerSE scanner;
+    scanner.match_limit = c.limit;
+    const std::vector<GroupPtr> groups = scanner.get_dupe_groups(files);
+    ASSERT_EQ(groups.size(), 1u) << c.limit;
+    EXPECT_EQ(groups[0]->size(), c.group_size) << c.limit;
+    EXPECT_EQ(scanner.left_out_file_count(), c.left_out) << c.limit;
+    EXPECT_EQ(scanner.discarded_file_count(), c.discarded) << c.limit;
+    const std::string warning =
+        "Match limit of " + std::to_string(c.limit) +
+        " matches reached: 1 files that had more matches were left out of the groups";
+    EXPECT_EQ(log.has(warning), c.left_out > 0) << c.limit;
+  }
 }
 
 } // namespace
