@@ -18,6 +18,7 @@
 #include "core/grouping/group.h"
 #include "core/matching/word_matching.h"
 #include "core/matching/words.h"
+#include "core/results/results_file.h"
 #include "core/se/scanner_se.h"
 #include "core/selection/ignore_list.h"
 #include "support/log_capture.h"
@@ -214,6 +215,26 @@ TEST(WordScan, TheMatchLimitLeavesOutFilesAndSaysSo) {
         " matches reached: 1 files that had more matches were left out of the groups";
     EXPECT_EQ(log.has(warning), c.left_out > 0) << c.limit;
   }
+}
+
+// A results file holds every pair of a group, those its class stands for included.
+TEST(WordScan, ResultsFilesHoldThePairsOfAClass) {
+  TempDir dir;
+  std::vector<FilePtr> files;
+  for (int i = 0; i < 4; ++i)
+    files.push_back(
+        std::make_shared<File>(dir.create_file("d" + std::to_string(i) + "/cover.jpg")));
+  files.push_back(std::make_shared<File>(dir.create_file("cover art.jpg")));
+  core::se::ScannerSE scanner;
+  scanner.min_match_percentage = 60;
+  const std::vector<GroupPtr> groups = scanner.get_dupe_groups(files);
+  ASSERT_EQ(groups.size(), 1u);
+  ASSERT_EQ(groups[0]->size(), 5u);
+  const std::string xml = core::format_results_xml(groups);
+  size_t matches = 0;
+  for (size_t at = xml.find("<match "); at != std::string::npos; at = xml.find("<match ", at + 1))
+    ++matches;
+  EXPECT_EQ(matches, 10u) << xml;
 }
 
 } // namespace
