@@ -36,6 +36,9 @@ struct Fennikin::JobOutcome {
   // Scan.
   std::vector<GroupPtr> groups;
   std::size_t discarded = 0;
+  // Files a name or tag scan left out at its match limit.
+  std::size_t left_out = 0;
+  std::size_t match_limit = 0;
   std::shared_ptr<FolderWalk> walk;
   // Load.
   LoadedResults loaded;
@@ -282,6 +285,8 @@ bool Fennikin::start_scanning() {
   const bool started = _start_job(JobType::Scan, [outcome, scanner, inputs](tscommon::Job& j) {
     outcome->groups = collect_and_scan(*scanner, *outcome->walk, inputs, j);
     outcome->discarded = scanner->discarded_file_count();
+    outcome->left_out = scanner->left_out_file_count();
+    outcome->match_limit = scanner->match_limit;
   });
   if (started) {
     outcome_ = std::move(outcome);
@@ -351,6 +356,10 @@ void Fennikin::_job_completed(const std::string& jobid) {
       show("No duplicates found.");
     else
       view_.show_results_window();
+    if (outcome->left_out != 0)
+      show("The scan reached its limit of %d matches; %d files with more matches were left out "
+           "of the groups.",
+           {std::to_string(outcome->match_limit), std::to_string(outcome->left_out)});
     return;
   case JobType::Load:
     apply_loaded_results(results_, std::move(outcome->loaded));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <stdexcept>
 
 namespace core {
 
@@ -18,38 +19,10 @@ bool Group::contains(const File* file) const {
                      [file](const FilePtr& member) { return member.get() == file; });
 }
 
-std::shared_ptr<Group> Group::of_equals(std::vector<FilePtr> members, int percentage) {
-  auto group = std::make_shared<Group>();
-  group->ordered_ = std::move(members);
-  group->rebuild_member_index();
-  group->equals_percentage_ = percentage;
-  return group;
-}
-
-const MatchSet& Group::matches() const {
-  if (!equals_percentage_)
-    return matches_;
-  auto& cache = equals_matches_.value;
-  if (!cache) {
-    cache.emplace();
-    for (size_t x = 0; x < ordered_.size(); ++x) {
-      for (size_t y = x + 1; y < ordered_.size(); ++y)
-        cache->insert(Match{ordered_[x], ordered_[y], *equals_percentage_});
-    }
-  }
-  return *cache;
-}
-
-void Group::expand_equals() {
-  if (!equals_percentage_)
-    return;
-  matches_ = matches();
-  equals_percentage_.reset();
-  equals_matches_.value.reset();
-}
-
 void Group::add_match(const Match& match) {
-  expand_equals();
+  if (match.first && match.second && in_clique(match.first.get()) &&
+      in_clique(match.second.get()) && clique_match(match.first, match.second) == match)
+    return;
   if (!matches_.insert(match))
     return;
   offer(match.first, match.second.get());
@@ -96,11 +69,82 @@ void Group::rebuild_member_index() {
     member_index_.insert(member.get());
 }
 
+void Group::set_clique(std::vector<FilePtr> members, int percentage) {
+  if (!ordered_.empty() || !matches_.empty())
+    throw std::logic_error("a clique makes a new group");
+  clique_ = std::move(members);
+  clique_percentage_ = percentage;
+  clique_index_.reserve(clique_.size());
+  for (std::uint32_t i = 0; i < clique_.size(); ++i) {
+    clique_index_.try_emplace(clique_[i].get(), i);
+    add_member(clique_[i]);
+  }
+  reset_caches();
+}
+
+std::shared_ptr<Group> Group::of_equals(std::vector<FilePtr> members, int percentage) {
+  auto group = std::make_shared<Group>();
+  group->set_clique(std::move(members), percentage);
+  return group;
+}
+
+std::optional<int> Group::equals_percentage() const {
+  if (clique_.empty() || clique_.size() != ordered_.size() || !matches_.empty())
+    return std::nullopt;
+  return clique_percentage_;
+}
+
+const std::uint32_t* Group::clique_place(const File* file) const {
+  if (clique_.empty())
+    return nullptr;
+  // FlatMap has no const lookup that hands out the value; this one changes nothing.
+  return const_cast<detail::FlatMap<const File*, std::uint32_t>&>(clique_index_).find(file);
+}
+
+bool Group::in_clique(const File* file) const {
+  return clique_place(file) != nullptr;
+}
+
+Match Group::clique_match(const FilePtr& a, const FilePtr& b) const {
+  if (*clique_place(a.get()) < *clique_place(b.get()))
+    return {a, b, clique_percentage_};
+  return {b, a, clique_percentage_};
+}
+
+void Group::drop_from_clique(const std::function<bool(const File*)>& gone) {
+  const size_t before = clique_.size();
+  std::erase_if(clique_, [&](const FilePtr& file) { return gone(file.get()); });
+  if (clique_.size() == before)
+    return;
+  clique_index_.release();
+  if (clique_.size() < 2) {
+    clique_.clear();
+    return;
+  }
+  clique_index_.reserve(clique_.size());
+  for (std::uint32_t i = 0; i < clique_.size(); ++i)
+    clique_index_.try_emplace(clique_[i].get(), i);
+}
+
+void Group::for_each_match(const std::function<void(const Match&)>& visit) const {
+  for (size_t i = 0; i < clique_.size(); ++i)
+    for (size_t k = i + 1; k < clique_.size(); ++k)
+      visit(Match{clique_[i], clique_[k], clique_percentage_});
+  for (const Match& match : matches_)
+    visit(match);
+}
+
+std::size_t Group::match_count() const {
+  return clique_.size() * (clique_.size() - (clique_.empty() ? 0 : 1)) / 2 + matches_.size();
+}
+
 std::vector<Match> Group::discard_matches() {
   std::vector<Match> removed = matches_.extract_if(
       [this](const Match& m) { return !contains(m.first.get()) || !contains(m.second.get()); });
   candidates_.release();
-  if (!removed.empty())
+  const size_t clique_size = clique_.size();
+  drop_from_clique([this](const File* file) { return !contains(file); });
+  if (!removed.empty() || clique_.size() != clique_size)
     reset_caches();
   return removed;
 }
@@ -108,11 +152,9 @@ std::vector<Match> Group::discard_matches() {
 std::optional<Match> Group::get_match_of(const File& file) const {
   if (ordered_.empty() || ordered_.front().get() == &file)
     return std::nullopt;
-  if (equals_percentage_) {
-    if (!contains(&file))
-      return std::nullopt;
-    return Match{ordered_.front(), std::const_pointer_cast<File>(file.shared_from_this()),
-                 *equals_percentage_};
+  // The clique's pairs came to the group before any match it received one by one.
+  if (in_clique(ordered_.front().get()) && in_clique(&file)) {
+    return clique_match(ordered_.front(), clique_[*clique_place(&file)]);
   }
   for (const Match* match : ref_matches()) {
     if (match->involves(&file))
@@ -184,30 +226,34 @@ void Group::remove_dupe(const File* file, bool discard_matches) {
       ordered_.size() > 1 &&
       std::any_of(ordered_.begin(), ordered_.end(), [](const FilePtr& f) { return !f->is_ref; });
   if (lives_on) {
-    if (discard_matches)
+    if (discard_matches) {
       matches_.erase_if([file](const Match& m) { return m.involves(file); });
+      drop_from_clique([file](const File* member) { return member == file; });
+    }
     return;
   }
   ordered_.clear();
   member_index_.release();
   matches_.clear();
   candidates_.release();
+  clique_.clear();
+  clique_index_.release();
 }
 
 int Group::percentage() const {
-  if (equals_percentage_)
-    return ordered_.size() < 2 ? 0 : *equals_percentage_;
   auto& cache = percentage_cache_.value;
   if (!cache) {
     const auto& matches = ref_matches();
-    if (ordered_.size() < 2 || matches.empty()) {
-      cache = 0;
-    } else {
-      long long sum = 0;
-      for (const Match* match : matches)
-        sum += match->percentage;
-      cache = static_cast<int>(sum / static_cast<long long>(matches.size()));
+    long long sum = 0;
+    long long count = static_cast<long long>(matches.size());
+    for (const Match* match : matches)
+      sum += match->percentage;
+    if (!ordered_.empty() && in_clique(ordered_.front().get())) {
+      const auto pairs = static_cast<long long>(clique_.size()) - 1;
+      sum += pairs * clique_percentage_;
+      count += pairs;
     }
+    cache = ordered_.size() < 2 || count == 0 ? 0 : static_cast<int>(sum / count);
   }
   return *cache;
 }
@@ -215,7 +261,6 @@ int Group::percentage() const {
 void Group::reset_caches() {
   percentage_cache_.value.reset();
   ref_matches_cache_.value.reset();
-  equals_matches_.value.reset();
 }
 
 const std::vector<const Match*>& Group::ref_matches() const {

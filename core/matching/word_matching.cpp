@@ -543,14 +543,23 @@ WordIndex build_word_dict(const std::vector<FilePtr>& files, tscommon::Job& j) {
   return index;
 }
 
-void reduce_common_words(WordIndex& index, std::size_t threshold) {
+void reduce_common_words(WordIndex& index, std::size_t threshold,
+                         std::span<const std::uint32_t> weights) {
+  if (!weights.empty() && weights.size() != index.files().size())
+    throw std::invalid_argument("one weight per indexed file");
   // Every file's words are keys of the index that was built over them: a file has an uncommon
   // word when it is in the set of an uncommon key. Decided before any set shrinks.
   std::vector<bool> has_uncommon(index.files().size(), false);
   std::vector<std::string> common;
   for (std::string_view key : index.keys()) {
     const WordIndex::FileSet& set = *index.find(key);
-    if (set.size() >= threshold) {
+    std::size_t count = set.size();
+    if (!weights.empty()) {
+      count = 0;
+      for (std::uint32_t file : set)
+        count += weights[file];
+    }
+    if (count >= threshold) {
       common.emplace_back(key);
       continue;
     }
@@ -602,6 +611,74 @@ void merge_similar_words(WordIndex& index) {
   }
 }
 
+ScoredPairs score_pairs(const std::vector<FilePtr>& files, std::span<const std::uint32_t> weights,
+                        const ScoreOptions& options, tscommon::Job& j) {
+  const int min_match_percentage = options.min_match_percentage;
+  const bool match_similar_words = options.match_similar_words;
+  const std::unique_ptr<tscommon::Job> steps = j.start_subjob(2);
+  const std::unique_ptr<tscommon::Job> indexing = steps->start_subjob(2);
+  WordIndex index = build_word_dict(files, *indexing);
+  if (index.files().size() != files.size())
+    throw std::invalid_argument("score_pairs takes each file once");
+  reduce_common_words(index, COMMON_WORD_THRESHOLD, weights);
+  if (match_similar_words)
+    merge_similar_words(index);
+  const MatchFlags flags{options.weight_words, match_similar_words, options.no_field_order};
+
+  ScoredPairs result;
+  result.newest_key.resize(files.size());
+  result.left_out.assign(files.size(), false);
+  const auto key_count = static_cast<std::uint32_t>(index.size());
+  steps->start_job(static_cast<int>(key_count), matches_found(0));
+  try {
+    const KeysOfFiles keys(index);
+    const std::vector<std::string_view> words = index.keys();
+    for (std::uint32_t number = 0; number < key_count; ++number)
+      for (std::uint32_t file : *index.find(words[number]))
+        result.newest_key[file] = number;
+    auto score = [&](std::uint32_t a, std::uint32_t b, std::uint32_t key) {
+      const int forward = compare(*files[a]->words, *files[b]->words, flags);
+      const int backward = compare(*files[b]->words, *files[a]->words, flags);
+      if (std::max(forward, backward) < min_match_percentage)
+        return;
+      if (result.pairs.size() < options.match_limit) {
+        result.pairs.push_back({a, b, key, forward, backward});
+        return;
+      }
+      result.left_out[a] = true;
+      result.left_out[b] = true;
+    };
+    if (min_match_percentage > 0 && !match_similar_words) {
+      const double threshold = (min_match_percentage - 0.5) / 100 - 1e-9;
+      CandidatePairs candidates(index.files(), flags.weight_words, threshold);
+      candidates.for_each(
+          [&](std::uint32_t a, std::uint32_t b) {
+            if (const std::optional<std::uint32_t> key = keys.newest_shared_key(a, b))
+              score(a, b, *key);
+          },
+          [&](std::uint32_t done) {
+            steps->set_progress(static_cast<int>(static_cast<std::uint64_t>(key_count) * done /
+                                                 std::max<std::size_t>(files.size(), 1)),
+                                matches_found(result.pairs.size()));
+          });
+      steps->set_progress(static_cast<int>(key_count), matches_found(result.pairs.size()));
+    } else {
+      for (std::uint32_t key = key_count; key-- > 0;) {
+        const WordIndex::FileSet set = index.pop_newest().second;
+        for (size_t r = 0; r < set.size(); ++r)
+          for (size_t o = r + 1; o < set.size(); ++o)
+            if (!keys.share_newer_key(set[r], set[o], key))
+              score(set[r], set[o], key);
+        steps->add_progress(1, matches_found(result.pairs.size()));
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    tscommon::log::warning("Memory Overflow. Matches: %d. Word dict: %d",
+                           static_cast<int>(result.pairs.size()), static_cast<int>(index.size()));
+  }
+  return result;
+}
+
 Match get_match(const FilePtr& first, const FilePtr& second, MatchFlags flags) {
   const int percentage =
       first->words && second->words ? compare(*first->words, *second->words, flags) : 0;
@@ -638,6 +715,9 @@ std::vector<Match> getmatches(const std::vector<FilePtr>& files, int min_match_p
     tscommon::log::warning("Memory Overflow. Matches: %d. Word dict: %d",
                            static_cast<int>(matches.size()), static_cast<int>(index.size()));
   }
+  if (matches.size() >= MATCH_LIMIT)
+    tscommon::log::warning("Match limit of %zu reached: the remaining pairs were not compared",
+                           MATCH_LIMIT);
   return matches;
 }
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -91,19 +93,59 @@ WordIndex build_word_dict(const std::vector<FilePtr>& files,
                           tscommon::Job& j = tscommon::nulljob());
 // Keys with `threshold` files or more keep only the files made of such common words alone; a key
 // left without files is removed. The index must be as build_word_dict made it: a file's words are
-// read from the keys whose sets hold it.
-void reduce_common_words(WordIndex& index, std::size_t threshold);
+// read from the keys whose sets hold it. With `weights` (one per indexed file), each indexed file
+// counts as that many files: the representative of files with equal words.
+void reduce_common_words(WordIndex& index, std::size_t threshold,
+                         std::span<const std::uint32_t> weights = {});
 // Walking keys from shortest to longest, merges up to SIMILAR_WORDS_LIMIT similar longer-or-equal
 // keys into each key.
 void merge_similar_words(WordIndex& index);
 
 // The two files in that order, scored by compare of their words (unset words count as none).
 Match get_match(const FilePtr& first, const FilePtr& second, MatchFlags flags = {});
+// Two files that share a key of the reduced index, scored both ways.
+struct ScoredPair {
+  // Positions in the files given, first < second.
+  std::uint32_t first = 0;
+  std::uint32_t second = 0;
+  // The number, in index order, of the newest key the two share: pairs met under newer keys
+  // come first among equal scores.
+  std::uint32_t key = 0;
+  // compare(first, second) and compare(second, first).
+  int forward = 0;
+  int backward = 0;
+};
+
+struct ScoredPairs {
+  // Pairs either of whose scores is at least the minimum, up to the match limit.
+  std::vector<ScoredPair> pairs;
+  // Per file, the number of the newest key that holds it; absent for a file in no key.
+  std::vector<std::optional<std::uint32_t>> newest_key;
+  // Per file, whether a pair of it that reached the minimum was left out at the match limit.
+  std::vector<bool> left_out;
+};
+
+struct ScoreOptions {
+  int min_match_percentage = 0;
+  bool match_similar_words = false;
+  bool weight_words = false;
+  bool no_field_order = false;
+  std::size_t match_limit = MATCH_LIMIT;
+};
+
+// What getmatches compares, for files that each stand for `weights[i]` files with equal words
+// (the weights count in the reduction of common words): each pair that shares a key of the
+// reduced index is scored in both orders, so that a caller can score any two files the
+// represented ones hold. Files are given once each, with their words set.
+ScoredPairs score_pairs(const std::vector<FilePtr>& files, std::span<const std::uint32_t> weights,
+                        const ScoreOptions& options, tscommon::Job& j = tscommon::nulljob());
+
 // Matches of at least `min_match_percentage` between files that share a key of the reduced index
 // (and, with `match_similar_words`, merged), each pair once with the earlier file first, ordered by
 // the newest key the two share, then by the files' order. Files whose words were never set get the
 // words of their names; files whose words were set keep them. At MATCH_LIMIT matches the rest is
-// left out; when memory runs out, the matches found so far are returned and a warning logged.
+// left out with a warning in the log; when memory runs out, the matches found so far are returned
+// and a warning logged.
 std::vector<Match> getmatches(const std::vector<FilePtr>& files, int min_match_percentage = 0,
                               bool match_similar_words = false, bool weight_words = false,
                               bool no_field_order = false, tscommon::Job& j = tscommon::nulljob());

@@ -564,19 +564,19 @@ std::string format_results_xml(const std::vector<GroupPtr>& groups, const MarkTe
       continue;
     }
     positions.assign(group->ordered());
-    for (const Match& match : group->matches()) {
+    group->for_each_match([&](const Match& match) {
       // Matches offered by files that never joined the group have nobody to point at.
       const std::optional<int> first = positions.find(match.first.get());
       const std::optional<int> second = positions.find(match.second.get());
       if (!first || !second)
-        continue;
+        return;
       const std::string first_text = std::to_string(*first);
       const std::string second_text = std::to_string(*second);
       const std::string percentage = std::to_string(match.percentage);
       writer.open("match",
                   {{"first", first_text}, {"second", second_text}, {"percentage", percentage}});
       writer.close();
-    }
+    });
     writer.close();
   }
   return writer.finish();

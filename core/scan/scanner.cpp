@@ -15,6 +15,7 @@
 #include "core/matching/contents_matcher.h"
 #include "core/matching/word_matching.h"
 #include "core/matching/words.h"
+#include "core/scan/word_classes.h"
 #include "core/text/text.h"
 #include "tscommon/log.h"
 #include "tscommon/regex.h"
@@ -161,9 +162,16 @@ std::vector<GroupPtr> Scanner::get_dupe_groups(const std::vector<FilePtr>& files
                                                const IgnoreList* ignore_list, tscommon::Job& j) {
   std::vector<FilePtr> unique_files = remove_repeated_paths(files);
   log::info("Getting matches. Scan type: %d", static_cast<int>(scan_type));
+  discarded_file_count_ = 0;
+  left_out_file_count_ = 0;
+  word_classes_.reset();
   if (is_contents_scan(scan_type))
     return contents_groups(std::move(unique_files), ignore_list, j);
   std::vector<Match> matches = _getmatches(std::move(unique_files), j);
+  if (word_classes_) {
+    j.set_progress(100, tscommon::tr("Almost done! Fiddling with results..."));
+    return finish(group_word_classes(ignore_list));
+  }
   log::info("Found %zu matches", matches.size());
   j.set_progress(100, tscommon::tr("Almost done! Fiddling with results..."));
 
@@ -195,9 +203,10 @@ std::vector<GroupPtr> Scanner::get_dupe_groups(const std::vector<FilePtr>& files
     });
   }
 
-  const bool count_discarded = is_word_scan(scan_type);
+  // Only name and tag scans count the files that matched yet ended in no group; a subclass may
+  // hand them match records of its own.
   std::unordered_set<const File*> matched_files;
-  if (count_discarded) {
+  if (is_word_scan(scan_type)) {
     for (const Match& m : matches) {
       matched_files.insert(m.first.get());
       matched_files.insert(m.second.get());
@@ -205,18 +214,16 @@ std::vector<GroupPtr> Scanner::get_dupe_groups(const std::vector<FilePtr>& files
   }
   log::info("Grouping matches");
   std::vector<GroupPtr> groups = get_groups(matches);
-  discarded_file_count_ = 0;
-  if (count_discarded) {
+  if (!matched_files.empty()) {
     size_t grouped = 0;
     for (const GroupPtr& group : groups)
       grouped += group->size();
     discarded_file_count_ = matched_files.size() - grouped;
   }
-  prioritize_groups(groups);
-  return groups;
+  return finish(std::move(groups));
 }
 
-void Scanner::prioritize_groups(std::vector<GroupPtr>& groups) const {
+std::vector<GroupPtr> Scanner::finish(std::vector<GroupPtr> groups) const {
   std::erase_if(groups, [](const GroupPtr& group) {
     return std::all_of(group->begin(), group->end(), [](const FilePtr& f) { return f->is_ref; });
   });
@@ -331,35 +338,18 @@ std::vector<GroupPtr> Scanner::contents_groups(std::vector<FilePtr> files,
     for (GroupPtr& group : get_groups(matches))
       groups.push_back(std::move(group));
   }
-  discarded_file_count_ = 0;
-  prioritize_groups(groups);
-  return groups;
+  return finish(std::move(groups));
 }
 
 std::vector<Match> Scanner::_getmatches(std::vector<FilePtr> files, tscommon::Job& j) {
-  tscommon::Job* job = &j;
-  const bool by_contents = is_contents_scan(scan_type);
-  std::unique_ptr<tscommon::Job> size_job;
-  if (size_threshold != 0 || by_contents) {
-    size_job = read_sizes(files, j);
-    job = size_job.get();
+  if (is_word_scan(scan_type)) {
+    match_word_classes(std::move(files), j);
+    return {};
   }
-  if (by_contents)
-    return getmatches_by_contents(files, *job);
-
-  if (!is_word_scan(scan_type))
+  if (!is_contents_scan(scan_type))
     throw std::invalid_argument("Invalid scan type");
-  std::unique_ptr<tscommon::Job> words_job = job->start_subjob({2, 8});
-  words_job->iter_with_progress(
-      files,
-      [this](const FilePtr& file) {
-        if (log::enabled(log::Level::debug))
-          log::debug("Reading metadata of %s", file->path().str().c_str());
-        file->words = read_words(*file);
-      },
-      tscommon::tr("Read metadata of %d/%d files").c_str());
-  return getmatches(files, min_match_percentage, match_similar_words, word_weighting,
-                    /*no_field_order=*/scan_type == ScanType::FieldsNoOrder, *words_job);
+  std::unique_ptr<tscommon::Job> rest = read_sizes(files, j);
+  return getmatches_by_contents(files, *rest);
 }
 
 Words Scanner::read_words(File& file) const {

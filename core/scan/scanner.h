@@ -17,6 +17,7 @@
 #include "core/files/file.h"
 #include "core/grouping/group.h"
 #include "core/grouping/match.h"
+#include "core/matching/word_matching.h"
 #include "core/scan/scan_type.h"
 #include "core/selection/ignore_list.h"
 #include "tscommon/job.h"
@@ -39,8 +40,8 @@ inline constexpr std::string_view DIGIT_ENDING_PATTERN = R"(\d+|\(\d+\)|\[\d+\]|
 // rank and read tags its own way.
 class Scanner {
 public:
-  Scanner() = default;
-  virtual ~Scanner() = default;
+  Scanner();
+  virtual ~Scanner();
   Scanner(const Scanner&) = delete;
   Scanner& operator=(const Scanner&) = delete;
 
@@ -57,6 +58,10 @@ public:
   // How many files of the last name or tag scan were matched yet ended in no group; 0 for other
   // scan types and before the first scan.
   std::size_t discarded_file_count() const { return discarded_file_count_; }
+  // How many files of the last name or tag scan ended in no group while some of their matches
+  // were left out because the scan reached `match_limit` (a warning in the log says so); 0 when
+  // it did not reach it.
+  std::size_t left_out_file_count() const { return left_out_file_count_; }
 
   ScanType scan_type = ScanType::Filename;
   // The lowest score word matching keeps; the picture threshold in Picture mode.
@@ -76,10 +81,15 @@ public:
   // Contents and folder scans: the digest cache (digests of unchanged files are not read again);
   // none when absent.
   std::optional<tscommon::Path> digest_cache_path;
+  // Name and tag scans keep at most this many pairs of files that are alike but not equal in
+  // everything compared; files whose pairs go beyond it are left out (left_out_file_count).
+  std::size_t match_limit = MATCH_LIMIT;
 
 protected:
   // The matching step: by contents for Contents and Folders, by the words of names or tags
-  // otherwise; files below `size_threshold` are left out when it is set.
+  // otherwise; files below `size_threshold` are left out when it is set. Name and tag scans
+  // return no match records: files alike in everything compared are grouped as classes, and
+  // the pairs between classes become records only in grouping.
   virtual std::vector<Match> _getmatches(std::vector<FilePtr> files, tscommon::Job& j);
   // The reference key: larger files rank first.
   virtual tscommon::SortValue _key_func(File& file) const;
@@ -102,10 +112,18 @@ private:
   // that the filters split (an ignored pair, two reference files, two nested folders).
   std::vector<GroupPtr> contents_groups(std::vector<FilePtr> files, const IgnoreList* ignore_list,
                                         tscommon::Job& j);
-  // Drops the groups of reference files alone, then gives each group its reference.
-  void prioritize_groups(std::vector<GroupPtr>& groups) const;
+  // Name and tag scans: files whose words (and extension, when kinds may not mix) are equal
+  // form one class, matched once and grouped as a whole (word_scan.cpp). The matching step
+  // leaves the classes and their scored pairs in word_classes_ for the grouping step.
+  void match_word_classes(std::vector<FilePtr> files, tscommon::Job& j);
+  std::vector<GroupPtr> group_word_classes(const IgnoreList* ignore_list);
+  // Drops the groups of reference files alone and prioritizes the others.
+  std::vector<GroupPtr> finish(std::vector<GroupPtr> groups) const;
 
   std::size_t discarded_file_count_ = 0;
+  std::size_t left_out_file_count_ = 0;
+  struct WordClasses;
+  std::unique_ptr<WordClasses> word_classes_;
 };
 
 } // namespace core

@@ -9,11 +9,13 @@
 #include <fstream>
 #include <map>
 #include <new>
+#include <numeric>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -253,6 +255,84 @@ TEST_F(GetGroupsTest, LargeCliquesAmongNoiseMatchTheReference) {
     EXPECT_GT(groups[0]->size(), 16u) << "round " << round;
     check_groups(groups, input, "round " + std::to_string(round));
   }
+}
+
+// Cliques grouped whole or pair by pair must give exactly the groups of their pairs walked one by
+// one: random files (some from reference folders), random cliques and random matches between
+// them, percentages and ranks drawn from few values so that ties and entangled cliques abound.
+TEST(GetGroupsCliques, GiveTheGroupsOfTheirPairsWalkedOneByOne) {
+  std::mt19937 rng(23);
+  int whole = 0;
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  for (int round = 0; round < 400; ++round) {
+    const int count = 3 + pick(14);
+    std::vector<FilePtr> files;
+    for (int i = 0; i < count; ++i) {
+      files.push_back(std::make_shared<core::File>(tscommon::Path("/c/" + std::to_string(i))));
+      files.back()->is_ref = pick(5) == 0;
+    }
+    // Consecutive runs of shuffled positions form the cliques; the rest stay single.
+    std::vector<std::uint32_t> order(files.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::shuffle(order.begin(), order.end(), rng);
+    std::vector<core::Clique> cliques;
+    std::vector<int> clique_of(files.size(), -1);
+    for (size_t i = 0; i < order.size();) {
+      const size_t size = 1 + static_cast<size_t>(pick(6));
+      core::Clique c{{}, 90 + 10 * pick(2), static_cast<std::uint32_t>(pick(3))};
+      for (size_t k = i; k < std::min(order.size(), i + size); ++k) {
+        c.members.push_back(order[k]);
+        clique_of[order[k]] = static_cast<int>(cliques.size());
+      }
+      std::sort(c.members.begin(), c.members.end());
+      i += size;
+      if (pick(4) != 0)
+        cliques.push_back(std::move(c));
+      else
+        for (std::uint32_t m : c.members)
+          clique_of[m] = -1;
+    }
+    std::vector<core::RankedMatch> matches;
+    for (std::uint32_t a = 0; a < files.size(); ++a)
+      for (std::uint32_t b = a + 1; b < files.size(); ++b)
+        if ((clique_of[a] < 0 || clique_of[a] != clique_of[b]) && pick(3) == 0)
+          matches.push_back({a, b, 80 + 10 * pick(3), static_cast<std::uint32_t>(pick(3))});
+
+    // The reference: every pair a match, in walk order.
+    std::vector<core::RankedMatch> pairs = matches;
+    for (const core::Clique& c : cliques)
+      for (size_t i = 0; i < c.members.size(); ++i)
+        for (size_t k = i + 1; k < c.members.size(); ++k)
+          if (!files[c.members[i]]->is_ref || !files[c.members[k]]->is_ref)
+            pairs.push_back({c.members[i], c.members[k], c.percentage, c.rank});
+    std::sort(pairs.begin(), pairs.end(), [](const auto& x, const auto& y) {
+      return std::tuple(-x.percentage, -static_cast<long>(x.rank), x.first, x.second) <
+             std::tuple(-y.percentage, -static_cast<long>(y.rank), y.first, y.second);
+    });
+    std::vector<Match> walked;
+    for (const core::RankedMatch& m : pairs)
+      walked.push_back({files[m.first], files[m.second], m.percentage});
+    const std::vector<GroupPtr> expected = core::get_groups(walked);
+    const std::vector<GroupPtr> got = core::get_groups(files, matches, cliques);
+
+    auto describe = [](const std::vector<GroupPtr>& groups) {
+      std::vector<std::tuple<std::vector<FilePtr>, int,
+                             std::set<std::tuple<const void*, const void*, int>>>>
+          out;
+      for (const GroupPtr& g : groups) {
+        std::set<std::tuple<const void*, const void*, int>> all;
+        g->for_each_match([&](const Match& m) {
+          all.insert({m.first.get(), m.second.get(), m.percentage});
+        });
+        out.emplace_back(g->ordered(), g->percentage(), std::move(all));
+      }
+      return out;
+    };
+    ASSERT_EQ(describe(got), describe(expected)) << "round " << round;
+    whole += static_cast<int>(std::count_if(
+        got.begin(), got.end(), [](const GroupPtr& g) { return !g->clique().empty(); }));
+  }
+  EXPECT_GT(whole, 100) << "cliques grouped whole";
 }
 
 #if !defined(__SANITIZE_ADDRESS__)

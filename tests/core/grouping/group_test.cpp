@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -287,6 +290,69 @@ TEST_F(GroupTest, PrioritizeAsksTheKeyOncePerMemberAndTheTieBreakerInOrder) {
   EXPECT_EQ(key_calls, 3);
   EXPECT_EQ(asked, "AB BC ") << "the candidate comes first and follows the answers";
   EXPECT_EQ(members(g), "CAB");
+}
+
+// A clique must answer as the same group built from one match per pair would, through every
+// change the results make.
+TEST_F(GroupTest, CliqueAnswersAsItsPairsWouldThroughChanges) {
+  using Row = std::tuple<std::string, std::string, int>;
+  auto all_matches = [](const Group& g) {
+    std::set<Row> out;
+    g.for_each_match([&](const Match& m) {
+      out.insert(Row{std::string(m.first->name()), std::string(m.second->name()), m.percentage});
+    });
+    EXPECT_EQ(out.size(), g.match_count());
+    return out;
+  };
+  auto same = [&](const Group& clique, const Group& pairs, const char* step) {
+    EXPECT_EQ(members(clique), members(pairs)) << step;
+    EXPECT_EQ(clique.percentage(), pairs.percentage()) << step;
+    EXPECT_EQ(all_matches(clique), all_matches(pairs)) << step;
+    for (const FilePtr& f : pairs) {
+      const auto a = clique.get_match_of(*f);
+      const auto b = pairs.get_match_of(*f);
+      ASSERT_EQ(a.has_value(), b.has_value()) << step << " " << f->name();
+      if (a) {
+        EXPECT_EQ(*a, *b) << step << " " << f->name();
+      }
+    }
+  };
+  const std::vector<std::pair<const char*, std::function<void(Group&)>>> steps = {
+      {"joined by a match per member",
+       [&](Group& g) {
+         for (char m : std::string("ABCD"))
+           g.add_match(match(m, 'E', 80));
+       }},
+      {"a pair given again changes nothing", [&](Group& g) { g.add_match(match('B', 'C', 90)); }},
+      {"prioritized",
+       [&](Group& g) {
+         g.prioritize([](core::File& f) { return tscommon::SortValue(f.name() == "C" ? 0 : 1); });
+       }},
+      {"another reference", [&](Group& g) { g.switch_ref(file('D')); }},
+      {"a member removed", [&](Group& g) { g.remove_dupe(file('B').get()); }},
+      {"a member removed, matches later",
+       [&](Group& g) {
+         g.remove_dupe(file('A').get(), false);
+         g.discard_matches();
+       }},
+      {"down to one pair", [&](Group& g) { g.remove_dupe(file('E').get()); }},
+      {"emptied", [&](Group& g) { g.remove_dupe(file('C').get()); }},
+  };
+  Group clique;
+  clique.set_clique({file('A'), file('B'), file('C'), file('D')}, 90);
+  Group pairs;
+  for (const char* pair : {"AB", "AC", "AD", "BC", "BD", "CD"})
+    pairs.add_match(match(pair[0], pair[1], 90));
+  same(clique, pairs, "made");
+  for (const auto& [name, change] : steps) {
+    change(clique);
+    change(pairs);
+    same(clique, pairs, name);
+  }
+  EXPECT_TRUE(clique.empty());
+  Group fresh;
+  fresh.add_match(match('A', 'B'));
+  EXPECT_THROW(fresh.set_clique({file('C'), file('D')}, 100), std::logic_error);
 }
 
 } // namespace

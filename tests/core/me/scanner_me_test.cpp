@@ -123,4 +123,21 @@ TEST_F(ScannerMETest, UnreadableFilesNeverStopAScan) {
   EXPECT_EQ(scan(ScanType::Contents), pairs);
 }
 
+// Sixty copies of one song, one in each album folder, are one group by tags and by name fields
+// (words in sixty files are common words); the copy of higher bit rate is the reference.
+TEST_F(ScannerMETest, ManyFilesWithEqualTagsOrFieldsAreOneGroup) {
+  for (int i = 0; i < 60; ++i)
+    add_fixture("tone440.mp3", "album" + std::to_string(i) + "/Ann Artist - Morning Tune.mp3");
+  add_fixture("tone880.mp3", "best/Ann Artist - Morning Tune.mp3");
+  add_fixture("tone440_retagged.mp3", "other/Bob Other - Evening Song.mp3");
+  for (ScanType type : {ScanType::Tag, ScanType::Fields, ScanType::FieldsNoOrder}) {
+    const std::vector<Names> groups = scan(type);
+    ASSERT_EQ(groups.size(), 1u) << static_cast<int>(type);
+    EXPECT_EQ(groups[0].size(), 61u) << static_cast<int>(type);
+    EXPECT_EQ(groups[0][0], "best/Ann Artist - Morning Tune.mp3") << static_cast<int>(type);
+    EXPECT_EQ(scanner.discarded_file_count(), 0u);
+    EXPECT_EQ(scanner.left_out_file_count(), 0u);
+  }
+}
+
 } // namespace

@@ -79,8 +79,9 @@ Snapshot snapshot(core::Results& results) {
     for (const FilePtr& file : *group)
       files.push_back({file->path().str(), file->is_ref, results.is_marked(file), words_of(*file)});
     auto& matches = s.matches.emplace_back();
-    for (const core::Match& m : group->matches())
+    group->for_each_match([&](const core::Match& m) {
       matches.insert({m.first->path().str(), m.second->path().str(), m.percentage});
+    });
   }
   return s;
 }

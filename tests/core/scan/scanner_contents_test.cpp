@@ -97,7 +97,7 @@ TEST(ScannerContents, AClassOfEqualFilesIsOneGroupWhoseMatchesAreMadeOnDemand) {
   ASSERT_TRUE(match);
   EXPECT_EQ(match->first, group.ref());
   EXPECT_EQ(match->percentage, 100);
-  EXPECT_EQ(group.matches().size(), 300U * 299 / 2);
+  EXPECT_EQ(group.match_count(), 300U * 299 / 2);
 }
 
 } // namespace
