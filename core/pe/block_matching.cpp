@@ -50,18 +50,20 @@ private:
 
 // Opens the cache for writing. A store that cannot be opened (locked beyond the time-out, or in a
 // folder that cannot be written) must not stop the scan: a new store in a temporary folder serves
-// it instead, and `path` then names that one.
+// it instead, and `path` then names that one. Without a path, such a store is the scan's own.
 std::unique_ptr<Cache> open_for_scan(std::string& path, std::optional<TemporaryFolder>& temporary) {
-  std::string reason;
-  try {
-    return get_cache(path);
-  } catch (const sqlite::DatabaseError& e) {
-    reason = e.what();
-  } catch (const ShelveError& e) {
-    reason = e.what();
+  if (!path.empty()) {
+    std::string reason;
+    try {
+      return get_cache(path);
+    } catch (const sqlite::DatabaseError& e) {
+      reason = e.what();
+    } catch (const ShelveError& e) {
+      reason = e.what();
+    }
+    log::warning("Picture cache %s cannot be used (%s); this scan uses a temporary one",
+                 path.c_str(), reason.c_str());
   }
-  log::warning("Picture cache %s cannot be used (%s); this scan uses a temporary one", path.c_str(),
-               reason.c_str());
   temporary.emplace();
   path = temporary->path() +
          (path.ends_with("shelve") ? "/cached_pictures.shelve" : "/cached_pictures.db");
