@@ -8,8 +8,11 @@
 
 #include "core/me/music_file.h"
 #include "core/me/scanner_me.h"
+#include "core/pe/scanner_pe.h"
 #include "core/se/file.h"
 #include "core/se/scanner_se.h"
+#include "qtpe/file.h"
+#include "qtpe/qt_messages.h"
 #include "tscommon/regex.h"
 
 namespace cli {
@@ -71,15 +74,19 @@ std::unique_ptr<core::Scanner> make_scanner(Mode mode) {
   case Mode::Music:
     return std::make_unique<core::me::ScannerME>();
   case Mode::Picture:
-    throw UsageError("--mode picture is not available yet");
+    qtpe::route_qt_messages_to_log();
+    return std::make_unique<core::pe::ScannerPE>();
   }
   return nullptr;
 }
 
-// The file classes the walk makes files of: audio files alone in Music mode.
+// The file classes the walk makes files of: audio files alone in Music mode, pictures alone in
+// Picture mode.
 std::vector<core::FileClass> file_classes(Mode mode) {
   if (mode == Mode::Music)
     return {core::me::file_class()};
+  if (mode == Mode::Picture)
+    return {qtpe::file_class()};
   return {core::se::file_class()};
 }
 
