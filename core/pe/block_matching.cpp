@@ -8,6 +8,7 @@
 #include <new>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 
 #include "core/pe/cache.h"
 #include "core/pe/shelve_cache.h"
@@ -23,8 +24,9 @@ namespace log = tscommon::log;
 using tscommon::Job;
 
 constexpr auto CANCEL_CHECK_INTERVAL = std::chrono::milliseconds(100);
-// Pictures decoded in parallel before this thread writes their blocks to the cache.
-constexpr std::size_t PICTURES_PER_CORE_AND_BATCH = 8;
+// Pictures read in parallel before this thread writes their blocks to the cache: enough that the
+// cores rarely wait for each other, while the blocks held meanwhile stay small.
+constexpr std::size_t PICTURES_PER_CORE_AND_BATCH = 32;
 
 // A folder of its own for a scan whose cache file cannot be used; removed with everything in it.
 class TemporaryFolder {
@@ -83,6 +85,9 @@ struct Candidate {
 std::vector<PicturePtr> prepare(Cache& cache, const std::vector<PicturePtr>& pictures,
                                 bool with_dimensions, Job& j) {
   cache.purge_outdated();
+  // One reading of what the cache holds rather than one query per picture.
+  std::unordered_set<std::string> cached;
+  cache.for_each_path([&cached](const std::string& path) { cached.insert(path); });
   std::vector<PicturePtr> prepared;
   const auto total = static_cast<int>(pictures.size());
   auto describe = [total](int done) {
@@ -103,7 +108,7 @@ std::vector<PicturePtr> prepare(Cache& cache, const std::vector<PicturePtr>& pic
           c.outcome = Candidate::Outcome::skipped;
         } else {
           log::debug("Analyzing picture at %s", c.path.c_str());
-          c.needs_blocks = !cache.contains(c.path);
+          c.needs_blocks = !cached.contains(c.path);
         }
         batch.push_back(std::move(c));
       }
@@ -168,6 +173,38 @@ std::vector<PicturePtr> prepare(Cache& cache, const std::vector<PicturePtr>& pic
     log::warning("Ran out of memory while preparing pictures");
   }
   return prepared;
+}
+
+// Pictures of different sizes cannot have equal contents: only equal sizes need the digests.
+bool same_contents(Picture& first, Picture& second) {
+  if (first.size() != second.size())
+    return false;
+  const auto a = first.digest();
+  const auto b = second.digest();
+  return a && b && *a == *b;
+}
+
+// Reads beforehand, side by side, the digests that verification will compare, each picture on
+// one thread.
+void read_digests_for_equal_blocks(const std::vector<IdMatch>& collected,
+                                   const std::unordered_map<std::int64_t, PicturePtr>& by_id,
+                                   Job& j) {
+  std::vector<Picture*> needed;
+  std::unordered_set<Picture*> seen;
+  for (const IdMatch& m : collected) {
+    if (m.percentage != 100)
+      continue;
+    Picture* first = by_id.at(m.first).get();
+    Picture* second = by_id.at(m.second).get();
+    if (first->size() != second->size())
+      continue;
+    for (Picture* picture : {first, second}) {
+      if (seen.insert(picture).second)
+        needed.push_back(picture);
+    }
+  }
+  tscommon::parallel_for(
+      needed.size(), [&](std::size_t i) { needed[i]->digest(); }, j);
 }
 
 std::string performed_text(std::size_t performed, std::size_t total) {
@@ -362,6 +399,7 @@ std::vector<PictureMatch> getmatches(const std::vector<PicturePtr>& pictures,
     collected.resize(collected.size() - (collected.size() + 2) / 3);
   }
 
+  read_digests_for_equal_blocks(collected, by_id, *job);
   const std::size_t total = collected.size();
   auto verified_text = [total](std::size_t done) {
     return log::sprintf("Verified %zu/%zu matches", done, total);
@@ -379,12 +417,8 @@ std::vector<PictureMatch> getmatches(const std::vector<PicturePtr>& pictures,
     const PicturePtr& second = by_id.at(m.second);
     int percentage = m.percentage;
     // Alike blocks are not equal bytes: 100 is kept for pictures whose contents are equal.
-    if (percentage == 100) {
-      const auto a = first->digest();
-      const auto b = second->digest();
-      if (!a || !b || *a != *b)
-        percentage = 99;
-    }
+    if (percentage == 100 && !same_contents(*first, *second))
+      percentage = 99;
     if (percentage >= threshold) {
       // Read now so that they are there for display.
       first->dimensions();
