@@ -25,6 +25,20 @@ using core::pe::Dimensions;
 // block averages still stay within one unit of those of the full decoding.
 constexpr int MIN_REDUCED_SIDE = 15 * 16;
 
+QByteArray format_hint(const tscommon::Path& path) {
+  const std::string_view name = path.name();
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos)
+    return {};
+  QByteArray extension =
+      QByteArray(name.data() + dot + 1, static_cast<qsizetype>(name.size() - dot - 1)).toLower();
+  if (extension == "jpg")
+    return "jpeg";
+  if (extension == "tif")
+    return "tiff";
+  return extension;
+}
+
 // A reader over the file opened by the bytes of its path, so that names that are not UTF-8 open
 // as they are.
 class ImageFile {
@@ -38,7 +52,15 @@ public:
       ::close(fd);
       throw std::system_error(EIO, std::generic_category(), "opening " + name);
     }
+    // The extension names the likely format, which spares asking every plugin; the contents
+    // decide when the file is of another format than its name says.
     reader_.setDevice(&file_);
+    reader_.setFormat(format_hint(path));
+    if (!reader_.format().isEmpty() && !reader_.canRead()) {
+      file_.seek(0);
+      reader_.setDevice(&file_);
+      reader_.setFormat({});
+    }
     // Turning upright is ours, by our EXIF reading: never twice.
     reader_.setAutoTransform(false);
     reader_.setAllocationLimit(ALLOCATION_LIMIT_MB);

@@ -313,13 +313,14 @@ std::vector<PictureMatch> getmatches(const std::vector<PicturePtr>& pictures,
     std::vector<PicturePtr> prepared = prepare(*cache, pictures, !match_scaled, *split);
     job = split->start_subjob(std::vector<int>{9, 1}, "Preparing for matching");
     // A picture whose blocks could not be stored has no entry and is left out.
-    for (const PicturePtr& picture : prepared) {
-      try {
-        const std::int64_t id = cache->get_id(picture->path_text());
-        if (by_id.emplace(id, picture).second)
-          ids.push_back(id);
-      } catch (const CacheValueError&) {
-      }
+    std::vector<std::string> paths;
+    paths.reserve(prepared.size());
+    for (const PicturePtr& picture : prepared)
+      paths.push_back(picture->path_text());
+    const std::vector<std::optional<std::int64_t>> found = cache->get_ids(paths);
+    for (std::size_t i = 0; i < prepared.size(); ++i) {
+      if (found[i] && by_id.emplace(*found[i], prepared[i]).second)
+        ids.push_back(*found[i]);
     }
     // Workers open their own connections; the writer is gone before the first starts.
     cache->close();

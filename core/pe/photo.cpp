@@ -192,14 +192,15 @@ void Photo::read_exif() {
     return;
   ExifFields fields;
   try {
-    fields = get_fields(path());
+    if (std::optional<ExifFields> found = find_fields(path()))
+      fields = std::move(*found);
   } catch (const std::exception&) {
-    log::info("Couldn't read EXIF of picture: %s", path().str().c_str());
+    // A file that cannot be opened or read, or malformed EXIF data: the defaults stand.
   }
   orientation_ = orientation_of(fields);
   auto it = fields.find("DateTimeOriginal");
   const auto* text = it == fields.end() ? nullptr : std::get_if<std::string>(&it->second);
-  if (!text && !fields.empty())
+  if (!text)
     log::info("Couldn't read EXIF of picture: %s", path().str().c_str());
   exif_timestamp_ = text ? *text : std::string();
 }

@@ -65,6 +65,15 @@ TEST(QtPhoto, PngWithoutExifKeepsItsStoredDimensions) {
   EXPECT_EQ(png->get_blocks(15).size(), 225u);
   // The same picture as a JPEG, with its EXIF data.
   EXPECT_LE(difference(png->get_blocks(15), fixture("same_time_b.jpg")->get_blocks(15)), 1);
+
+  // A name that promises another format than the contents hold.
+  TempDir dir;
+  const auto misnamed = picture(
+      dir.create_file("misnamed.jpg",
+                      testing_support::read_file(tscommon::Path(FIXTURES + "/no_exif_200x150.png")))
+          .str());
+  EXPECT_EQ(misnamed->dimensions(), Dimensions(200, 150));
+  EXPECT_EQ(misnamed->get_blocks(15), png->get_blocks(15));
 }
 
 TEST(QtPhoto, PicturesThatCannotBeDecodedFailWithoutAllocating) {
