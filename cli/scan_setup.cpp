@@ -14,6 +14,8 @@
 #include <pugixml.hpp>
 
 #include "cli/escape.h"
+#include "qtpe/file.h"
+#include "qtpe/qt_messages.h"
 #include "tscommon/regex.h"
 #include "tscommon/translation.h"
 #include "tscommon/util.h"
@@ -177,6 +179,8 @@ void set_scanner_options(core::Options& settings, const core::Scanner& scanner,
     tags.emplace_back(tag);
   settings["scanned_tags"] = std::move(tags);
   settings["match_scaled"] = options.match_scaled;
+  if (options.picture_cache)
+    settings["picture_cache_path"] = *options.picture_cache;
   settings["ignore_hardlink_matches"] = options.ignore_hardlinks;
   if (!options.use_digest_cache)
     settings["digest_cache_path"] = std::string();
@@ -206,12 +210,12 @@ void configure_scan(core::Fennikin& app, const Options& options, std::ostream& n
     app.set_app_mode(core::AppMode::Music);
     break;
   case Mode::Picture:
+    qtpe::route_qt_messages_to_log();
+    core::set_picture_file_class(qtpe::file_class());
     app.set_app_mode(core::AppMode::Picture);
     break;
   }
   const core::ModeProfile profile = app.mode();
-  if (!profile.make_scanner)
-    throw UsageError("--mode picture is not available yet");
   std::unique_ptr<core::Scanner> scanner = profile.make_scanner();
   scanner->scan_type = scan_type_for(options);
   const auto offered = scanner->get_scan_options();

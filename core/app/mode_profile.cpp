@@ -5,6 +5,8 @@
 
 #include "core/me/music_file.h"
 #include "core/me/scanner_me.h"
+#include "core/pe/photo.h"
+#include "core/pe/scanner_pe.h"
 #include "core/se/file.h"
 #include "core/se/scanner_se.h"
 
@@ -43,13 +45,16 @@ ModeProfile music_profile() {
 
 ModeProfile picture_profile() {
   ModeProfile profile;
-  if (picture_file_class())
+  if (picture_file_class()) {
     profile.fileclasses = {*picture_file_class()};
+    profile.make_scanner = [] { return std::make_unique<pe::ScannerPE>(); };
+  }
   profile.metadata_to_read = {"size", "mtime", "dimensions", "exif_timestamp"};
   profile.columns = {"marked",     "name",           "folder_path", "size",       "extension",
                      "dimensions", "exif_timestamp", "mtime",       "percentage", "dupe_count"};
   profile.sort_rules.folder_path_as_text = true;
   profile.sort_rules.delta_columns = {"size", "dimensions", "mtime"};
+  profile.sort_rules.delta_dimensions = &pe::delta_dimensions_value;
   return profile;
 }
 

@@ -8,6 +8,7 @@
 #include <new>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 
 #include "core/pe/cache.h"
 #include "core/pe/shelve_cache.h"
@@ -25,8 +26,9 @@ namespace log = tscommon::log;
 using tscommon::Job;
 
 constexpr auto CANCEL_CHECK_INTERVAL = std::chrono::milliseconds(100);
-// Pictures decoded in parallel before this thread writes their blocks to the cache.
-constexpr std::size_t PICTURES_PER_CORE_AND_BATCH = 8;
+// Pictures read in parallel before this thread writes their blocks to the cache: enough that the
+// cores rarely wait for each other, while the blocks held meanwhile stay small.
+constexpr std::size_t PICTURES_PER_CORE_AND_BATCH = 32;
 
 // A folder of its own for a scan whose cache file cannot be used; removed with everything in it.
 class TemporaryFolder {
@@ -52,18 +54,20 @@ private:
 
 // Opens the cache for writing. A store that cannot be opened (locked beyond the time-out, or in a
 // folder that cannot be written) must not stop the scan: a new store in a temporary folder serves
-// it instead, and `path` then names that one.
+// it instead, and `path` then names that one. Without a path, such a store is the scan's own.
 std::unique_ptr<Cache> open_for_scan(std::string& path, std::optional<TemporaryFolder>& temporary) {
-  std::string reason;
-  try {
-    return get_cache(path);
-  } catch (const sqlite::DatabaseError& e) {
-    reason = e.what();
-  } catch (const ShelveError& e) {
-    reason = e.what();
+  if (!path.empty()) {
+    std::string reason;
+    try {
+      return get_cache(path);
+    } catch (const sqlite::DatabaseError& e) {
+      reason = e.what();
+    } catch (const ShelveError& e) {
+      reason = e.what();
+    }
+    log::warning("Picture cache %s cannot be used (%s); this scan uses a temporary one",
+                 path.c_str(), reason.c_str());
   }
-  log::warning("Picture cache %s cannot be used (%s); this scan uses a temporary one", path.c_str(),
-               reason.c_str());
   temporary.emplace();
   path = temporary->path() +
          (path.ends_with("shelve") ? "/cached_pictures.shelve" : "/cached_pictures.db");
@@ -83,6 +87,9 @@ struct Candidate {
 std::vector<PicturePtr> prepare(Cache& cache, const std::vector<PicturePtr>& pictures,
                                 bool with_dimensions, Job& j) {
   cache.purge_outdated();
+  // One reading of what the cache holds rather than one query per picture.
+  std::unordered_set<std::string> cached;
+  cache.for_each_path([&cached](const std::string& path) { cached.insert(path); });
   std::vector<PicturePtr> prepared;
   const auto total = static_cast<int>(pictures.size());
   auto describe = [total](int done) {
@@ -104,7 +111,7 @@ std::vector<PicturePtr> prepare(Cache& cache, const std::vector<PicturePtr>& pic
           c.outcome = Candidate::Outcome::skipped;
         } else {
           log::debug("Analyzing picture at %s", c.path.c_str());
-          c.needs_blocks = !cache.contains(c.path);
+          c.needs_blocks = !cached.contains(c.path);
         }
         batch.push_back(std::move(c));
       }
@@ -169,6 +176,38 @@ std::vector<PicturePtr> prepare(Cache& cache, const std::vector<PicturePtr>& pic
     log::warning("Ran out of memory while preparing pictures");
   }
   return prepared;
+}
+
+// Pictures of different sizes cannot have equal contents: only equal sizes need the digests.
+bool same_contents(Picture& first, Picture& second) {
+  if (first.size() != second.size())
+    return false;
+  const auto a = first.digest();
+  const auto b = second.digest();
+  return a && b && *a == *b;
+}
+
+// Reads beforehand, side by side, the digests that verification will compare, each picture on
+// one thread.
+void read_digests_for_equal_blocks(const std::vector<IdMatch>& collected,
+                                   const std::unordered_map<std::int64_t, PicturePtr>& by_id,
+                                   Job& j) {
+  std::vector<Picture*> needed;
+  std::unordered_set<Picture*> seen;
+  for (const IdMatch& m : collected) {
+    if (m.percentage != 100)
+      continue;
+    Picture* first = by_id.at(m.first).get();
+    Picture* second = by_id.at(m.second).get();
+    if (first->size() != second->size())
+      continue;
+    for (Picture* picture : {first, second}) {
+      if (seen.insert(picture).second)
+        needed.push_back(picture);
+    }
+  }
+  tscommon::parallel_for(
+      needed.size(), [&](std::size_t i) { needed[i]->digest(); }, j);
 }
 
 std::string performed_text(std::size_t performed, std::size_t total) {
@@ -278,13 +317,14 @@ std::vector<PictureMatch> getmatches(const std::vector<PicturePtr>& pictures,
     std::vector<PicturePtr> prepared = prepare(*cache, pictures, !match_scaled, *split);
     job = split->start_subjob(std::vector<int>{9, 1}, tscommon::tr("Preparing for matching"));
     // A picture whose blocks could not be stored has no entry and is left out.
-    for (const PicturePtr& picture : prepared) {
-      try {
-        const std::int64_t id = cache->get_id(picture->path_text());
-        if (by_id.emplace(id, picture).second)
-          ids.push_back(id);
-      } catch (const CacheValueError&) {
-      }
+    std::vector<std::string> paths;
+    paths.reserve(prepared.size());
+    for (const PicturePtr& picture : prepared)
+      paths.push_back(picture->path_text());
+    const std::vector<std::optional<std::int64_t>> found = cache->get_ids(paths);
+    for (std::size_t i = 0; i < prepared.size(); ++i) {
+      if (found[i] && by_id.emplace(*found[i], prepared[i]).second)
+        ids.push_back(*found[i]);
     }
     // Workers open their own connections; the writer is gone before the first starts.
     cache->close();
@@ -364,6 +404,7 @@ std::vector<PictureMatch> getmatches(const std::vector<PicturePtr>& pictures,
     collected.resize(collected.size() - (collected.size() + 2) / 3);
   }
 
+  read_digests_for_equal_blocks(collected, by_id, *job);
   const std::size_t total = collected.size();
   auto verified_text = [total](std::size_t done) {
     return tscommon::fill_format(tscommon::tr("Verified %d/%d matches"),
@@ -382,12 +423,8 @@ std::vector<PictureMatch> getmatches(const std::vector<PicturePtr>& pictures,
     const PicturePtr& second = by_id.at(m.second);
     int percentage = m.percentage;
     // Alike blocks are not equal bytes: 100 is kept for pictures whose contents are equal.
-    if (percentage == 100) {
-      const auto a = first->digest();
-      const auto b = second->digest();
-      if (!a || !b || *a != *b)
-        percentage = 99;
-    }
+    if (percentage == 100 && !same_contents(*first, *second))
+      percentage = 99;
     if (percentage >= threshold) {
       // Read now so that they are there for display.
       first->dimensions();

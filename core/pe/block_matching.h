@@ -47,7 +47,7 @@ struct IdMatch {
 // dimensions match only with `match_scaled`; two pictures in reference folders never do; a
 // percentage of 100 stands only for pictures whose whole contents are equal. When the cache at
 // `cache_path` cannot be used (locked, or its folder cannot be written), a temporary one serves
-// this scan, with a warning.
+// this scan, with a warning; an empty `cache_path` asks for a temporary one at once.
 std::vector<PictureMatch> getmatches(const std::vector<PicturePtr>& pictures,
                                      const std::string& cache_path, int threshold,
                                      bool match_scaled, tscommon::Job& j = tscommon::nulljob());

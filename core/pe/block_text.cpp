@@ -1,5 +1,6 @@
 #include "core/pe/block_text.h"
 
+#include <array>
 #include <stdexcept>
 
 namespace core::pe {
@@ -7,19 +8,20 @@ namespace {
 
 constexpr char DIGITS[] = "0123456789abcdef";
 
-int digit_value(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  throw std::invalid_argument("block text holds a character that is not a hexadecimal digit");
-}
-
-std::uint8_t byte_at(std::string_view text, std::size_t pos) {
-  return static_cast<std::uint8_t>(digit_value(text[pos]) * 16 + digit_value(text[pos + 1]));
-}
+// The value of each byte as a hexadecimal digit; NOT_A_DIGIT for every other byte. Block texts are
+// read by the thousand in every comparison task: a table and one check per block keep that cheap.
+constexpr std::uint8_t NOT_A_DIGIT = 0x10;
+constexpr std::array<std::uint8_t, 256> DIGIT_VALUES = [] {
+  std::array<std::uint8_t, 256> values{};
+  values.fill(NOT_A_DIGIT);
+  for (int i = 0; i < 10; ++i)
+    values[static_cast<std::size_t>('0' + i)] = static_cast<std::uint8_t>(i);
+  for (int i = 0; i < 6; ++i) {
+    values[static_cast<std::size_t>('a' + i)] = static_cast<std::uint8_t>(10 + i);
+    values[static_cast<std::size_t>('A' + i)] = static_cast<std::uint8_t>(10 + i);
+  }
+  return values;
+}();
 
 } // namespace
 
@@ -36,10 +38,19 @@ std::string colors_to_string(std::span<const Color> colors) {
 }
 
 Blocks string_to_colors(std::string_view text) {
-  Blocks colors;
-  colors.reserve(text.size() / 6);
-  for (std::size_t pos = 0; pos + 6 <= text.size(); pos += 6)
-    colors.push_back({byte_at(text, pos), byte_at(text, pos + 2), byte_at(text, pos + 4)});
+  Blocks colors(text.size() / 6);
+  const auto* digits = reinterpret_cast<const unsigned char*>(text.data());
+  std::uint8_t seen = 0;
+  auto byte_at = [&](std::size_t pos) {
+    const std::uint8_t high = DIGIT_VALUES[digits[pos]];
+    const std::uint8_t low = DIGIT_VALUES[digits[pos + 1]];
+    seen |= high | low;
+    return static_cast<std::uint8_t>((high << 4) | (low & 0xF));
+  };
+  for (std::size_t i = 0; i < colors.size(); ++i)
+    colors[i] = {byte_at(6 * i), byte_at(6 * i + 2), byte_at(6 * i + 4)};
+  if (seen & NOT_A_DIGIT)
+    throw std::invalid_argument("block text holds a character that is not a hexadecimal digit");
   return colors;
 }
 

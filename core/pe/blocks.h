@@ -34,6 +34,14 @@ struct RgbView {
 // std::invalid_argument.
 Blocks getblocks(const RgbView& image, int block_count_per_side);
 
+// The blocks of a picture of full_width × full_height pixels, computed from `image`, the same
+// picture reduced by `scale` (each of its pixels stands for scale × scale pixels of the full one,
+// the last row and column possibly for fewer): what getblocks gives on the full picture when each
+// cell of it is uniform. At scale 1 it is getblocks. A reduced picture too small to cover the full
+// one, or a scale below 1, is std::invalid_argument.
+Blocks getblocks_reduced(const RgbView& image, int block_count_per_side, int scale, int full_width,
+                         int full_height);
+
 // The two block lists differ in length.
 class DifferentBlockCountError : public std::runtime_error {
 public:

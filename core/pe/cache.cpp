@@ -13,6 +13,19 @@ std::unique_ptr<Cache> get_cache(const std::string& cache_path, bool readonly) {
   return std::make_unique<SqliteCache>(cache_path, readonly);
 }
 
+std::vector<std::optional<std::int64_t>> Cache::get_ids(std::span<const std::string> paths) {
+  std::vector<std::optional<std::int64_t>> ids;
+  ids.reserve(paths.size());
+  for (const std::string& path : paths) {
+    try {
+      ids.emplace_back(get_id(path));
+    } catch (const CacheValueError&) {
+      ids.emplace_back();
+    }
+  }
+  return ids;
+}
+
 namespace detail {
 
 std::optional<std::int64_t> file_mtime(const std::string& path) {

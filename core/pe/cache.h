@@ -7,6 +7,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/pe/blocks.h"
 
@@ -39,6 +40,9 @@ public:
   virtual void set(const std::string& path, std::span<const Color> blocks) = 0;
   // Throws CacheValueError.
   virtual std::int64_t get_id(const std::string& path) = 0;
+  // The entry ids of `paths`, in their order; absent for a path without an entry. The base asks
+  // get_id for each; a store that reads them all faster at once does so.
+  virtual std::vector<std::optional<std::int64_t>> get_ids(std::span<const std::string> paths);
   // Calls visit(id, blocks) for each of `ids` that has an entry, one at a time.
   virtual void get_multiple(std::span<const std::int64_t> ids,
                             const std::function<void(std::int64_t, Blocks)>& visit) = 0;

@@ -132,24 +132,31 @@ bool holds_at(Bytes bytes, std::size_t pos, std::string_view text) {
 }
 
 // `start` holds at least the file's first HEADER_SIZE + SEARCH_SIZE bytes, or all of a shorter
-// file.
-Header locate_header(Bytes start) {
+// file. Absent when there is no EXIF identifier: most pictures have none, and scans read them on
+// every core, where exceptions would queue up for the unwinder's lock.
+std::optional<Header> locate_header(Bytes start) {
   const Bytes first = take(start, 0, HEADER_SIZE);
   static constexpr std::array<unsigned char, 4> APP1_START = {0xFF, 0xD8, 0xFF, 0xE1};
   if (first.size() >= 4 && std::equal(APP1_START.begin(), APP1_START.end(), first.begin()) &&
       holds_at(first, 6, EXIF_ID))
-    return {first[4], first[5], HEADER_SIZE};
+    return Header{first[4], first[5], HEADER_SIZE};
   // A JFIF or other segment comes first: the identifier is searched in the next bytes.
   const Bytes next = take(start, HEADER_SIZE, SEARCH_SIZE);
   auto found =
       std::search(next.begin(), next.end(), EXIF_ID.begin(), EXIF_ID.end(),
                   [](unsigned char b, char c) { return b == static_cast<unsigned char>(c); });
   if (found == next.end())
-    throw ExifError("Not an Exif file");
+    return std::nullopt;
   const auto p = static_cast<std::size_t>(found - next.begin());
   if (p < 6)
     throw ExifError("Exif header truncated");
-  return {next[p - 2], next[p - 1], HEADER_SIZE + p + 6};
+  return Header{next[p - 2], next[p - 1], HEADER_SIZE + p + 6};
+}
+
+Header header_or_throw(const std::optional<Header>& header) {
+  if (!header)
+    throw ExifError("Not an Exif file");
+  return *header;
 }
 
 // A directory entry before its values are decoded.
@@ -348,17 +355,20 @@ std::string Fraction::str() const {
 }
 
 ExifFields get_fields(std::span<const unsigned char> file) {
-  const Header header = locate_header(file);
+  const Header header = header_or_throw(locate_header(file));
   const Bytes rest = take(file, header.tiff_start, file.size());
   const auto length = tiff_length(header);
   BufferData data(length ? take(rest, 0, static_cast<std::size_t>(*length)) : rest);
   return FieldReader(data).read();
 }
 
-ExifFields get_fields(int fd) {
+std::optional<ExifFields> find_fields(int fd) {
   std::vector<unsigned char> start(HEADER_SIZE + SEARCH_SIZE);
   start.resize(pread_all(fd, start.data(), start.size(), 0));
-  const Header header = locate_header(start);
+  const std::optional<Header> found = locate_header(start);
+  if (!found)
+    return std::nullopt;
+  const Header& header = *found;
   if (const auto length = tiff_length(header)) {
     auto bytes = std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(*length));
     const std::size_t got =
@@ -375,12 +385,31 @@ ExifFields get_fields(int fd) {
   return FieldReader(data).read();
 }
 
-ExifFields get_fields(const tscommon::Path& path) {
+ExifFields get_fields(int fd) {
+  std::optional<ExifFields> fields = find_fields(fd);
+  if (!fields)
+    throw ExifError("Not an Exif file");
+  return std::move(*fields);
+}
+
+namespace {
+
+tscommon::Fd open_for_exif(const tscommon::Path& path) {
   const std::string text = path.str();
   tscommon::Fd fd(::open(text.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0)
     throw std::system_error(errno, std::generic_category(), text);
-  return get_fields(fd.get());
+  return fd;
+}
+
+} // namespace
+
+ExifFields get_fields(const tscommon::Path& path) {
+  return get_fields(open_for_exif(path).get());
+}
+
+std::optional<ExifFields> find_fields(const tscommon::Path& path) {
+  return find_fields(open_for_exif(path).get());
 }
 
 } // namespace core::pe

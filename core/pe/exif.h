@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -52,5 +53,9 @@ ExifFields get_fields(std::span<const unsigned char> file);
 ExifFields get_fields(int fd);
 // Opens the file; std::system_error when it cannot.
 ExifFields get_fields(const tscommon::Path& path);
+// get_fields, absent instead of the ExifError "Not an Exif file" for the many files without EXIF
+// data; the other failures still throw.
+std::optional<ExifFields> find_fields(int fd);
+std::optional<ExifFields> find_fields(const tscommon::Path& path);
 
 } // namespace core::pe

@@ -1,8 +1,20 @@
 #include "core/pe/sqlite.h"
 
+#include <mutex>
 #include <sqlite3.h>
 
 namespace core::pe::sqlite {
+namespace {
+
+// SQLite counts every allocation under one process-wide lock unless told not to; the comparison
+// workers, each on its own connection, would spend more time waiting for that lock than reading.
+// The setting holds only before SQLite's first use, and is simply refused afterwards.
+void configure_once() {
+  static std::once_flag once;
+  std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
+} // namespace
 
 void throw_error(sqlite3* db, int code) {
   std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
@@ -80,6 +92,7 @@ std::string_view Statement::column_text(int column) const {
 }
 
 Database::Database(const std::string& path, int busy_timeout_ms) {
+  configure_once();
   int rc =
       sqlite3_open_v2(path.c_str(), &db_,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);

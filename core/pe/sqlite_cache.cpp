@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <sqlite3.h>
+#include <unordered_map>
 
 #include "core/pe/block_text.h"
 #include "tscommon/log.h"
@@ -126,6 +127,22 @@ std::int64_t SqliteCache::get_id(const std::string& path) {
   if (!stmt.step())
     throw CacheValueError(path);
   return stmt.column_int64(0);
+}
+
+std::vector<std::optional<std::int64_t>> SqliteCache::get_ids(std::span<const std::string> paths) {
+  std::unordered_map<std::string, std::int64_t> by_path;
+  {
+    auto stmt = con().prepare("select rowid, path from pictures order by rowid");
+    while (stmt.step())
+      by_path.emplace(stmt.column_text(1), stmt.column_int64(0));
+  }
+  std::vector<std::optional<std::int64_t>> ids;
+  ids.reserve(paths.size());
+  for (const std::string& path : paths) {
+    auto it = by_path.find(path);
+    ids.push_back(it == by_path.end() ? std::nullopt : std::optional(it->second));
+  }
+  return ids;
 }
 
 void SqliteCache::get_multiple(std::span<const std::int64_t> ids,

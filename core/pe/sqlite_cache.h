@@ -23,6 +23,8 @@ public:
   bool contains(const std::string& path) override;
   void set(const std::string& path, std::span<const Color> blocks) override;
   std::int64_t get_id(const std::string& path) override;
+  // One reading of the table instead of a query per path, each of which takes the file's lock.
+  std::vector<std::optional<std::int64_t>> get_ids(std::span<const std::string> paths) override;
   void get_multiple(std::span<const std::int64_t> ids,
                     const std::function<void(std::int64_t, Blocks)>& visit) override;
   void purge_outdated() override;

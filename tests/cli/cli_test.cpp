@@ -270,7 +270,7 @@ TEST_F(Cli, UsageErrorsExitWithTwo) {
       {{"--scan-type", "tags", root()}, "not offered in this mode"},
       {{"--scan-type", "bogus", root()}, "unknown scan type 'bogus'"},
       {{"--mode", "music", "--scan-type", "folders", root()}, "not offered in this mode"},
-      {{"--mode", "picture", root()}, "not available yet"},
+      {{"--mode", "picture", "--scan-type", "filename", root()}, "not offered in this mode"},
       {{"--format", "xml", root()}, "unknown value 'xml'"},
       {{"--output"}, "--output needs a value"},
   };

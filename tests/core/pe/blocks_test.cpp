@@ -97,6 +97,34 @@ TEST(GetBlocks, MatchesTheSlowAverageOnPicturesOfAnySize) {
   }
 }
 
+TEST(GetBlocks, AReducedPictureGivesTheBlocksOfItsFullPictureOfUniformCells) {
+  std::mt19937 random(11);
+  struct Case {
+    int full_width, full_height, scale;
+  };
+  // Sizes that the scale divides, and some whose last cells are cut.
+  const Case cases[] = {{640, 480, 2}, {960, 720, 8}, {1001, 999, 4}, {45, 7, 8}, {16, 16, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.full_width) + "x" + std::to_string(c.full_height) + " / " +
+                 std::to_string(c.scale));
+    const int w = (c.full_width + c.scale - 1) / c.scale;
+    const int h = (c.full_height + c.scale - 1) / c.scale;
+    std::vector<Color> cells(static_cast<std::size_t>(w * h));
+    for (auto& cell : cells)
+      cell = {static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
+              static_cast<std::uint8_t>(random())};
+    auto cell = [&](int x, int y) { return cells[static_cast<std::size_t>(y * w + x)]; };
+    const Picture reduced(w, h, cell, 2);
+    const Picture full(c.full_width, c.full_height,
+                       [&](int x, int y) { return cell(x / c.scale, y / c.scale); });
+    EXPECT_EQ(core::pe::getblocks_reduced(reduced.view(), 15, c.scale, c.full_width, c.full_height),
+              core::pe::getblocks(full.view(), 15));
+  }
+  const Picture tiny(2, 2, [](int, int) { return Color{}; });
+  EXPECT_THROW(core::pe::getblocks_reduced(tiny.view(), 15, 2, 5, 4), std::invalid_argument);
+  EXPECT_THROW(core::pe::getblocks_reduced(tiny.view(), 15, 0, 2, 2), std::invalid_argument);
+}
+
 TEST(GetBlocks, RefusesBadInputAndGivesNothingForAnEmptyPicture) {
   Picture pic(10, 10, [](int, int) { return Color{1, 2, 3}; });
   RgbView short_view = pic.view();

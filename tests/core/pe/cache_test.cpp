@@ -88,6 +88,18 @@ TEST_P(PictureCache, KeepsBlocksByPathAndIdAcrossOpens) {
   EXPECT_TRUE(read_all(*cache, {}).empty());
 }
 
+TEST_P(PictureCache, LooksUpTheIdsOfManyPathsAtOnce) {
+  const std::string a = picture("a.jpg"), b = picture("b.jpg"), c = picture("c.jpg");
+  auto cache = open();
+  cache->set(b, blocks_of(2));
+  cache->set(a, blocks_of(1));
+  const std::vector<std::string> paths = {a, c, b, a};
+  const std::vector<std::optional<std::int64_t>> expected = {cache->get_id(a), std::nullopt,
+                                                             cache->get_id(b), cache->get_id(a)};
+  EXPECT_EQ(cache->get_ids(paths), expected);
+  EXPECT_TRUE(cache->get_ids({}).empty());
+}
+
 TEST_P(PictureCache, ReportsMissingEntriesWithTheirErrors) {
   auto cache = open();
   const std::string path = picture("a.jpg");
