@@ -2,9 +2,11 @@
 #include <locale>
 #include <memory>
 
+#include "core/app/mode_profile.h"
 #include "qt/app.h"
 #include "qt/platform.h"
 #include "qt/termination.h"
+#include "qtpe/file.h"
 #include "qtlib/excepthook.h"
 #include "qtlib/log_file.h"
 #include "qtlib/qt_desktop_services.h"
@@ -23,15 +25,18 @@ namespace {
 
 void installTranslations(QCoreApplication& app) {
   const QString stored = QSettings().value(QStringLiteral("Language")).toString();
-  const std::string code = tscommon::effective_language(
-      stored.isEmpty() ? std::nullopt : std::optional<std::string>(qtlib::from_qstring(stored)),
-      qtlib::from_qstring(QLocale::system().name()));
-  tscommon::set_process_locale(code);
-  tscommon::install_gettext_trans(qtlib::qstring_to_path(fkqt::LOCALE_PATH()), code);
-  auto* qt_texts = new QTranslator(&app);
-  if (qt_texts->load(QStringLiteral("qtbase_") + qtlib::to_qstring(code),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QCoreApplication::installTranslator(qt_texts);
+  const std::string stored_code = qtlib::from_qstring(stored);
+  tscommon::install_gettext_trans_under_qt(
+      qtlib::qstring_to_path(fkqt::LOCALE_PATH()),
+      stored.isEmpty() ? std::nullopt : std::optional<std::string_view>(stored_code),
+      qtlib::from_qstring(QLocale::system().name()), [&app](std::string_view code) {
+        auto* qt_texts = new QTranslator(&app);
+        if (qt_texts->load(QStringLiteral("qtbase_") + qtlib::to_qstring(code),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+          QCoreApplication::installTranslator(qt_texts);
+        else
+          delete qt_texts;
+      });
 }
 
 } // namespace
@@ -42,6 +47,7 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName(QStringLiteral("Fennikin"));
   QCoreApplication::setApplicationVersion(QStringLiteral("4.1.0"));
   tscommon::set_desktop_services(std::make_shared<qtlib::QtDesktopServices>());
+  core::set_picture_file_class(qtpe::file_class());
   const qtlib::QtLogging logging = qtlib::setupQtLogging();
   installTranslations(*app);
   // Owned by the application object, so that its timer goes before the event loop's machinery.
