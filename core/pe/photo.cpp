@@ -65,10 +65,10 @@ public:
     return photo_->get_blocks(block_count_per_side);
   }
   std::optional<std::string> digest() override {
-    const std::optional<Digest> md5 = photo_->md5();
-    if (!md5)
+    const std::optional<Digest> whole = photo_->sha256();
+    if (!whole)
       return std::nullopt;
-    return std::string(md5->begin(), md5->end());
+    return std::string(whole->begin(), whole->end());
   }
   const std::shared_ptr<Photo>& photo() const { return photo_; }
 
