@@ -235,6 +235,7 @@ std::vector<GroupPtr> Scanner::finish(std::vector<GroupPtr> groups) const {
   };
   for (const GroupPtr& group : groups)
     group->prioritize(key, tie_breaker);
+  return groups;
 }
 
 std::unique_ptr<tscommon::Job> Scanner::read_sizes(std::vector<FilePtr>& files,
