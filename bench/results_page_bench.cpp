@@ -39,7 +39,7 @@
 namespace {
 
 constexpr int GROUP_COUNT = 100'000;
-constexpr int GROUP_SIZE = 3;
+constexpr std::size_t GROUP_SIZE = 3;
 
 std::string temporary_folder(const char* name) {
   std::string templ = std::string("/tmp/") + name + "-XXXXXX";
@@ -77,16 +77,16 @@ std::vector<core::GroupPtr> make_groups() {
   for (int g = 0; g < GROUP_COUNT; ++g) {
     auto group = std::make_shared<core::Group>();
     std::vector<core::FilePtr> files;
-    for (int f = 0; f < GROUP_SIZE; ++f) {
-      const std::string folder = "/home/user/" + std::string(kinds[random() % 6]) + "/" +
-                                 std::to_string(random() % 1000);
+    for (std::size_t f = 0; f < GROUP_SIZE; ++f) {
+      const std::string folder =
+          "/home/user/" + std::string(kinds[random() % 6]) + "/" + std::to_string(random() % 1000);
       auto file = std::make_shared<core::se::File>(tscommon::Path(
           folder + "/photo " + std::to_string(g) + "-" + std::to_string(f) + ".jpg"));
       file->set_stat(static_cast<std::int64_t>(random() % 10'000'000), 1.7e9);
       files.push_back(file);
     }
-    for (int i = 0; i < GROUP_SIZE; ++i) {
-      for (int j = i + 1; j < GROUP_SIZE; ++j)
+    for (std::size_t i = 0; i < GROUP_SIZE; ++i) {
+      for (std::size_t j = i + 1; j < GROUP_SIZE; ++j)
         group->add_match({files[i], files[j], 100});
     }
     groups.push_back(group);
@@ -96,12 +96,13 @@ std::vector<core::GroupPtr> make_groups() {
 
 // The coordinator with its result table over the synthetic groups. The table is made the way
 // the application makes it, by a scan (of a folder with a single file), and then given the
-// groups.
+// groups. A page binds to one result table for its life, so each new page takes a new table.
 struct Fixture {
   core::FennikinView view;
   std::unique_ptr<core::Fennikin> app;
   fkqt::Preferences prefs;
   std::unique_ptr<Host> host;
+  std::vector<core::GroupPtr> groups;
   std::unique_ptr<fkqt::ResultWindow> page;
 
   Fixture() {
@@ -114,14 +115,19 @@ struct Fixture {
     std::fclose(file);
     app->add_directory(tree.str());
     app->options()["size_threshold"] = 0;
+    groups = make_groups();
+    prefs.load();
+    host = std::make_unique<Host>(*app, prefs);
+  }
+
+  void fresh_table() {
+    page.reset();
     app->start_scanning();
     while (app->progress_window().job_running())
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     app->progress_window().pulse();
-    app->results().set_groups(make_groups());
+    app->results().set_groups(groups);
     app->_results_changed();
-    prefs.load();
-    host = std::make_unique<Host>(*app, prefs);
   }
 
   void open_page() {
@@ -138,28 +144,31 @@ struct Fixture {
   }
 };
 
+// Made on first use and destroyed before the Qt application, whose timers its windows use.
+std::unique_ptr<Fixture> instance;
+
 Fixture& fixture() {
-  static Fixture instance;
-  return instance;
+  if (!instance)
+    instance = std::make_unique<Fixture>();
+  return *instance;
 }
 
 void BM_ShowPage(benchmark::State& state) {
   Fixture& f = fixture();
   for (auto _ : state) {
-    f.open_page();
     state.PauseTiming();
-    f.page.reset();
+    f.fresh_table();
     state.ResumeTiming();
+    f.open_page();
   }
-  f.open_page();
   state.counters["rows"] = f.page->resultsModel().rowCount();
 }
 
 void BM_SortBySize(benchmark::State& state) {
   Fixture& f = fixture();
   fkqt::ResultsModel& model = f.page->resultsModel();
-  const int size_column = static_cast<int>(
-      model.resultTable().columns().column_by_name("size").logical_index);
+  const int size_column =
+      static_cast<int>(model.resultTable().columns().column_by_name("size").logical_index);
   bool ascending = false;
   for (auto _ : state) {
     model.sort(size_column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
@@ -216,6 +225,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  instance.reset();
   return 0;
 }
 
