@@ -20,6 +20,7 @@
 #include "qt/preferences.h"
 #include "qt/se/preferences_dialog.h"
 #include "support/temp_settings.h"
+#include "tests/qt/app_fixture.h"
 
 namespace {
 
@@ -136,6 +137,48 @@ TEST_F(PreferencesDialogTest, TheVerticalTitleBarFollowsTheTitleBarBox) {
   EXPECT_TRUE(vertical.isEnabled());
   titlebar.click();
   EXPECT_FALSE(vertical.isEnabled());
+}
+
+TEST_F(PreferencesDialogTest, WordControlsAreEnabledOnlyForTheScanTypesThatUseThem) {
+  const struct {
+    fkqt::AppMode mode;
+    core::ScanType type;
+    bool words;
+    bool tags;
+  } cases[] = {
+      {fkqt::AppMode::Standard, core::ScanType::Filename, true, false},
+      {fkqt::AppMode::Standard, core::ScanType::Contents, false, false},
+      {fkqt::AppMode::Music, core::ScanType::Tag, true, true},
+      {fkqt::AppMode::Music, core::ScanType::Fields, true, false},
+      {fkqt::AppMode::Music, core::ScanType::Contents, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    prefs.set_scan_type(c.mode, c.type);
+    std::unique_ptr<fkqt::PreferencesDialogBase> dialog =
+        c.mode == fkqt::AppMode::Music ? MODES[1].make(prefs) : MODES[0].make(prefs);
+    dialog->load();
+    EXPECT_EQ(control<QSlider>(*dialog, "filter_hardness").isEnabled(), c.words);
+    EXPECT_EQ(control<QCheckBox>(*dialog, "match_similar").isEnabled(), c.words);
+    EXPECT_EQ(control<QCheckBox>(*dialog, "word_weighting").isEnabled(), c.words);
+    if (c.mode == fkqt::AppMode::Music) {
+      EXPECT_EQ(control<QCheckBox>(*dialog, "scan_tag_year").isEnabled(), c.tags);
+    }
+  }
+}
+
+TEST_F(PreferencesDialogTest, AnotherLanguageTellsOfTheRestartOnceTheSameOneDoesNot) {
+  testing_support::BoxAnswerer answerer;
+  fkqt::se::PreferencesDialog dialog(prefs);
+  dialog.load();
+  dialog.save();
+  EXPECT_TRUE(answerer.texts.empty());
+  auto& language = control<QComboBox>(dialog, "language");
+  language.setCurrentIndex(language.findData(QStringLiteral("de")));
+  dialog.save();
+  EXPECT_EQ(prefs.language, "de");
+  EXPECT_EQ(answerer.texts, std::vector<std::string>{
+                                "Fennikin has to restart for language changes to take effect."});
 }
 
 } // namespace
