@@ -235,31 +235,40 @@ TEST_F(OptionsDialog, ACustomCommandWithAnOpenQuoteIsRefusedAndKeptForCorrection
   EXPECT_TRUE(app->prefs().custom_command.isEmpty());
 }
 
-TEST_F(AppDialogs, TheListPagesComeAndGoAsTabs) {
-  auto app = start();
-  fkqt::MainWindow& window = app->main_window();
-  const struct {
-    QAction* action;
-    QDialog* page;
-    QPushButton* close;
-  } cases[] = {
-      {app->actionIgnoreList, &app->ignoreListDialog(), &app->ignoreListDialog().closeButton()},
-      {app->actionExcludeList, &app->excludeListDialog(), &app->excludeListDialog().closeButton()},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.action->text().toStdString());
-    EXPECT_TRUE(c.action->isEnabled());
-    c.action->trigger();
-    ASSERT_GE(window.indexOfWidget(c.page), 0);
-    EXPECT_EQ(window.getWidgetAtIndex(window.getCurrentIndex()), c.page);
-    EXPECT_FALSE(c.action->isEnabled()) << "disabled while its page is current";
-    EXPECT_TRUE(app->actionDirectoriesWindow->isEnabled());
-    c.close->click();
-    EXPECT_EQ(window.indexOfWidget(c.page), -1);
-    c.action->trigger();
-    EXPECT_GE(window.indexOfWidget(c.page), 0);
-    EXPECT_TRUE(c.page->isVisible()) << "shown again, not left hidden by its Close";
-    app->showDirectoriesWindow();
+TEST_F(AppDialogs, TheListPagesComeAndGoAsTabsInEitherWindow) {
+  for (const char* variant : {"TabsDefaultPosition=true\n", "TabsDefaultPosition=false\n"}) {
+    SCOPED_TRACE(variant);
+    settings.write(variant);
+    auto app = start();
+    fkqt::MainWindow& window = app->main_window();
+    const struct {
+      QAction* action;
+      QDialog* page;
+      QPushButton* close;
+    } cases[] = {
+        {app->actionIgnoreList, &app->ignoreListDialog(), &app->ignoreListDialog().closeButton()},
+        {app->actionExcludeList, &app->excludeListDialog(),
+         &app->excludeListDialog().closeButton()},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.action->text().toStdString());
+      EXPECT_TRUE(c.action->isEnabled());
+      c.action->trigger();
+      ASSERT_GE(window.indexOfWidget(c.page), 0);
+      EXPECT_EQ(window.getWidgetAtIndex(window.getCurrentIndex()), c.page);
+      EXPECT_TRUE(c.page->isVisible());
+      EXPECT_FALSE(c.action->isEnabled()) << "disabled while its page is current";
+      EXPECT_TRUE(app->actionDirectoriesWindow->isEnabled());
+      c.close->click();
+      EXPECT_EQ(window.indexOfWidget(c.page), -1);
+      EXPECT_TRUE(c.action->isEnabled());
+      c.action->trigger();
+      EXPECT_GE(window.indexOfWidget(c.page), 0);
+      EXPECT_TRUE(c.page->isVisible()) << "shown again, not left hidden by its Close";
+      // Escape closes the page as Close does, rather than leave its tab blank.
+      QTest::keyClick(c.page, Qt::Key_Escape);
+      EXPECT_EQ(window.indexOfWidget(c.page), -1);
+    }
   }
 }
 
