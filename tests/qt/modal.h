@@ -15,7 +15,8 @@ namespace testing_support {
 template <class Dialog>
 std::shared_ptr<bool> answer_modal(std::function<void(Dialog&)> answer, int timeout_ms = 10000) {
   auto answered = std::make_shared<bool>(false);
-  auto* timer = new QTimer;
+  // Owned by the application, so that a dialog that never comes leaks nothing.
+  auto* timer = new QTimer(QCoreApplication::instance());
   auto waited = std::make_shared<int>(0);
   QObject::connect(timer, &QTimer::timeout, [=] {
     *waited += timer->interval();
