@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
@@ -32,6 +33,7 @@
 #include "qt/se/preferences_dialog.h"
 #include "qtlib/search_edit.h"
 #include "tests/qt/app_fixture.h"
+#include "tests/qt/modal.h"
 
 namespace {
 
@@ -96,8 +98,13 @@ TEST_F(DialogScreenshots, EveryDialog) {
   save(app->problemDialog(), "problems.png");
   app->problemDialog().close();
 
-  save(app->deletionOptions(), "deletion-options.png");
-  app->deletionOptions().close();
+  // As a deletion shows it, links chosen on a file system that cannot share blocks.
+  testing_support::answer_modal<fkqt::DeletionOptions>([&](fkqt::DeletionOptions& dialog) {
+    dialog.linkCheckbox->click();
+    save(dialog, "deletion-options.png");
+    dialog.reject();
+  });
+  EXPECT_FALSE(app->model().deletion_options().show(2, std::string("ext4 cannot share blocks")));
 }
 
 TEST_F(DialogScreenshots, ReprioritizeDialog) {
