@@ -29,17 +29,23 @@ configure_file(${CMAKE_SOURCE_DIR}/data/metainfo.xml.in
                ${data_build_dir}/metainfo/${FENNIKIN_APP_ID}.metainfo.xml @ONLY)
 
 # The application icon: the vector logo, and PNG renderings of it for desktops that want pixels.
+# The small sizes come from the plainer drawing, whose strokes stay legible at a few pixels.
 set(icon_svg ${CMAKE_SOURCE_DIR}/resources/logo_se_big.svg)
+set(small_icon_svg ${CMAKE_SOURCE_DIR}/resources/logo_se.svg)
 find_program(RSVG_CONVERT_EXECUTABLE rsvg-convert REQUIRED)
 set(icon_files)
 foreach(size ${FENNIKIN_ICON_SIZES})
   set(png ${data_build_dir}/icons/hicolor/${size}x${size}/apps/${FENNIKIN_APP_ID}.png)
+  set(drawing ${icon_svg})
+  if(size LESS_EQUAL 32)
+    set(drawing ${small_icon_svg})
+  endif()
   add_custom_command(
     OUTPUT ${png}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${data_build_dir}/icons/hicolor/${size}x${size}/apps
     COMMAND ${RSVG_CONVERT_EXECUTABLE} --width=${size} --height=${size} --keep-aspect-ratio
-            --output=${png} ${icon_svg}
-    DEPENDS ${icon_svg}
+            --output=${png} ${drawing}
+    DEPENDS ${drawing}
     COMMENT "Rendering the ${size}x${size} icon"
     VERBATIM)
   list(APPEND icon_files ${png})
