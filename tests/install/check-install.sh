@@ -3,11 +3,12 @@
 # unpacked with dpkg-deb, and checks that each file lands where the desktop looks for it, that the
 # desktop's validators accept the entry and the metadata, and that the installed programs run and
 # find their data.
-# Usage: check-install.sh BUILD_DIR SOURCE_DIR APP_ID
+# Usage: check-install.sh BUILD_DIR SOURCE_DIR APP_ID TRANSLATION_TESTS
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
 app_id=$3
+translation_tests=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -80,8 +81,12 @@ done
 cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" ||
   { cat "$work/install.log" >&2; exit 1; }
 check_tree "$work/prefix"
-# The installed program looks for its data beside its bin folder, under the same prefix.
-[ -d "$work/prefix/bin/../share/fennikin/locale" ] || fail "no share/fennikin beside bin"
+# An installed program finds its data under its own prefix: a program that looks for it the way
+# the application does, placed beside the installed ones.
+cp "$translation_tests" "$work/prefix/bin/"
+QT_QPA_PLATFORM=offscreen "$work/prefix/bin/$(basename "$translation_tests")" \
+  --gtest_filter='DataFolders.*' --gtest_brief=1 || fail "the installed data is not found"
+rm "$work/prefix/bin/$(basename "$translation_tests")"
 
 # The Debian package, with the dependencies that dpkg-shlibdeps computed.
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log") ||

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 
@@ -156,6 +157,16 @@ TEST_F(Catalogues, ChoosingFrenchShowsFrenchTextsInEveryDomain) {
   for (const QLabel* label : box.findChildren<QLabel*>())
     version_shown = version_shown || label->text().startsWith(QStringLiteral("Version "));
   EXPECT_TRUE(version_shown);
+}
+
+TEST(DataFolders, TheProgramFindsItsDataInShareBesideItsBinFolder) {
+  // This test program lies in a bin folder as the application does: in the build tree, which
+  // mirrors an installation, and, run by the installation test, in an installed prefix.
+  const QDir expected(QCoreApplication::applicationDirPath() +
+                      QStringLiteral("/../share/fennikin"));
+  EXPECT_EQ(QDir(fkqt::BASE_PATH()).canonicalPath(), expected.canonicalPath());
+  EXPECT_TRUE(QDir(fkqt::HELP_PATH()).exists(QStringLiteral("index.html")));
+  EXPECT_TRUE(QDir(fkqt::LOCALE_PATH()).exists(QStringLiteral("fr/LC_MESSAGES/core.mo")));
 }
 
 TEST_F(Catalogues, EnglishAndUnknownLanguagesLeaveTextsUnchanged) {
