@@ -11,13 +11,19 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 
 #include "core/app/app_mode.h"
 #include "core/app/fennikin.h"
 #include "core/files/fs_error.h"
 #include "core/gui/result_table_layout.h"
 #include "core/results/prioritize.h"
+#include "qt/app.h"
+#include "qt/app_fixture.h"
+#include "qt/me/preferences_dialog.h"
+#include "qt/pe/preferences_dialog.h"
 #include "qt/platform.h"
+#include "qt/se/preferences_dialog.h"
 #include "qtlib/about_box.h"
 #include "support/fake_results_owner.h"
 #include "translation/catalogue_files.h"
@@ -39,6 +45,19 @@ protected:
   void TearDown() override { tscommon::clear_tr(); }
 };
 
+using Asked = std::set<std::pair<std::string, std::string>>;
+
+// Fails for each (domain, text) asked that the domain's template lacks.
+void expect_in_templates(const Asked& asked) {
+  std::map<std::string, std::map<std::string, testing_support::PoEntry>> templates;
+  for (const char* domain : DOMAINS)
+    templates[domain] = read_po(template_file(domain));
+  for (const auto& [domain, text] : asked) {
+    ASSERT_TRUE(templates.count(domain)) << "unknown domain " << domain;
+    EXPECT_TRUE(templates[domain].count(text)) << "not in " << domain << ".pot: " << text;
+  }
+}
+
 // A translator that answers every text unchanged and remembers which text each domain was asked.
 class RecordingTranslator {
 public:
@@ -57,7 +76,7 @@ public:
   RecordingTranslator(const RecordingTranslator&) = delete;
   RecordingTranslator& operator=(const RecordingTranslator&) = delete;
 
-  std::set<std::pair<std::string, std::string>> asked() const {
+  Asked asked() const {
     std::lock_guard lock(mutex_);
     return asked_;
   }
@@ -70,7 +89,7 @@ private:
   }
 
   mutable std::mutex mutex_;
-  std::set<std::pair<std::string, std::string>> asked_;
+  Asked asked_;
 };
 
 TEST_F(Catalogues, TemplatesHoldTheTextsThatTheCodeKeepsAsideAndTranslatesLater) {
@@ -99,15 +118,37 @@ TEST_F(Catalogues, TemplatesHoldTheTextsThatTheCodeKeepsAsideAndTranslatesLater)
         core::Fennikin::MSG_MANY_FILES_TO_OPEN})
     tscommon::tr(message);
 
-  std::map<std::string, std::map<std::string, testing_support::PoEntry>> templates;
-  for (const char* domain : DOMAINS)
-    templates[domain] = read_po(template_file(domain));
-  const auto asked = recorder.asked();
+  const Asked asked = recorder.asked();
   ASSERT_GT(asked.size(), 30u);
-  for (const auto& [domain, text] : asked) {
-    ASSERT_TRUE(templates.count(domain)) << "unknown domain " << domain;
-    EXPECT_TRUE(templates[domain].count(text)) << "not in " << domain << ".pot: " << text;
+  expect_in_templates(asked);
+}
+
+class WindowTexts : public testing_support::AppFixture {
+protected:
+  void TearDown() override { tscommon::clear_tr(); }
+};
+
+TEST_F(WindowTexts, TemplatesHoldEveryTextThatTheWindowsTranslateThroughAScan) {
+  // The windows pass many texts through tables and helpers; whatever reaches tr while the
+  // controller builds its windows, scans and shows the results must be in a template.
+  const std::string bytes(20000, 'x');
+  folders.create_file("a.bin", bytes);
+  folders.create_file("a copy.bin", bytes);
+  RecordingTranslator recorder;
+  {
+    testing_support::BoxAnswerer answerer(QMessageBox::Yes);
+    auto app = start();
+    drop(*app, {qtlib::path_to_qstring(folders.path())});
+    choose_scan_type(*app, core::ScanType::Contents);
+    QTest::mouseClick(app->directories_dialog().scanButton, Qt::LeftButton);
+    ASSERT_EQ(wait_for_groups(*app), 1);
+    fkqt::se::PreferencesDialog standard(app->prefs());
+    fkqt::me::PreferencesDialog music(app->prefs());
+    fkqt::pe::PreferencesDialog picture(app->prefs());
   }
+  const Asked asked = recorder.asked();
+  ASSERT_GT(asked.size(), 100u);
+  expect_in_templates(asked);
 }
 
 TEST_F(Catalogues, FrenchTranslatesEveryTextOfEveryTemplate) {
