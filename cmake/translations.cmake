@@ -23,8 +23,6 @@ endforeach()
 add_custom_command(
   OUTPUT ${templates}
   COMMAND bash ${CMAKE_SOURCE_DIR}/po/extract-templates.sh ${CMAKE_SOURCE_DIR} ${FENNIKIN_TEMPLATE_DIR}
-  # The script leaves unchanged templates untouched; the stamp tells Ninja the step ran.
-  COMMAND ${CMAKE_COMMAND} -E touch ${templates}
   DEPENDS ${translated_sources} ${CMAKE_SOURCE_DIR}/po/extract-templates.sh
   COMMENT "Extracting the translation templates"
   VERBATIM)

@@ -63,8 +63,5 @@ for domain in core columns ui qtlib; do
   header "$domain" >"$work/$domain-header.pot"
   msgcat --force-po --use-first --sort-output "$work/$domain-header.pot" "${parts[@]}" \
     -o "$work/$domain.out"
-  # Rewritten only when the texts changed, so that an unchanged template rebuilds nothing.
-  if ! cmp -s "$work/$domain.out" "$out/$domain.pot"; then
-    cp "$work/$domain.out" "$out/$domain.pot"
-  fi
+  cp "$work/$domain.out" "$out/$domain.pot"
 done
