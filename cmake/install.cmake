@@ -83,6 +83,8 @@ trash, delete, link, move or copy the duplicates. A command-line scanner, fennik
 same scans without a window.")
 set(CPACK_PACKAGE_CONTACT "Tarnwick Software <fennikin@example.org>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# A package carries the programs without their debugging information, as Debian ships them.
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${FENNIKIN_HOMEPAGE_URL})
