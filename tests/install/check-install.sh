@@ -26,6 +26,38 @@ png_size() {
   echo "$(((w1 << 24) | (w2 << 16) | (w3 << 8) | w4))x$(((h1 << 24) | (h2 << 16) | (h3 << 8) | h4))"
 }
 
+# What the installed completion offers for a few command lines, as bash would ask it.
+check_completion() { # SCRIPT
+  local got
+  got=$(bash -c '
+    source /usr/share/bash-completion/bash_completion
+    source "$1"
+    complete_line() {
+      COMP_WORDS=("$@")
+      COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+      COMP_LINE="${COMP_WORDS[*]}"
+      COMP_POINT=${#COMP_LINE}
+      COMPREPLY=()
+      _fennikin_cli 2>/dev/null
+      echo "${COMPREPLY[*]}"
+    }
+    complete_line fennikin-cli --scan
+    complete_line fennikin-cli --mode m
+    complete_line fennikin-cli --tags artist,ti
+    complete_line fennikin-cli --act h
+    complete_line fennikin-cli --format ""
+  ' _ "$1") || fail "the completion script does not load"
+  local expected="--scan-type
+music
+artist,title
+hardlink
+text json csv fennikin"
+  [ "$got" = "$expected" ] || fail "the completion offers:
+$got
+instead of:
+$expected"
+}
+
 check_tree() { # ROOT: the installation prefix, /usr in the package
   local root=$1 size file
   for file in \
@@ -65,7 +97,7 @@ check_tree() { # ROOT: the installation prefix, /usr in the package
   MANWIDTH=80 man --warnings -l "$root/share/man/man1/fennikin-cli.1" 2>"$work/man.err" >/dev/null ||
     fail "man cannot show the manual page"
   [ -s "$work/man.err" ] && fail "the manual page has warnings: $(cat "$work/man.err")"
-  bash -n "$root/share/bash-completion/completions/fennikin-cli" || fail "the completion script"
+  check_completion "$root/share/bash-completion/completions/fennikin-cli"
   "$root/bin/fennikin-cli" --version >/dev/null || fail "the installed fennikin-cli does not run"
 }
 
