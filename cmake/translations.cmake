@@ -5,6 +5,7 @@
 find_program(XGETTEXT_EXECUTABLE xgettext REQUIRED)
 find_program(MSGFMT_EXECUTABLE msgfmt REQUIRED)
 find_program(MSGMERGE_EXECUTABLE msgmerge REQUIRED)
+find_program(MSGATTRIB_EXECUTABLE msgattrib REQUIRED)
 
 set(FENNIKIN_DOMAINS core columns ui qtlib)
 set(FENNIKIN_TEMPLATE_DIR ${CMAKE_BINARY_DIR}/po)
@@ -52,13 +53,16 @@ foreach(lang ${languages})
 endforeach()
 add_custom_target(fennikin_catalogues ALL DEPENDS ${templates} ${catalogues})
 
-# Brings every language's .po sources up to date with the templates (new texts untranslated).
+# Brings every language's .po sources up to date with the templates: new texts come in
+# untranslated, texts the code no longer has go.
 set(merge_commands)
 foreach(lang ${FENNIKIN_LANGUAGES})
   foreach(domain ${FENNIKIN_DOMAINS})
-    list(APPEND merge_commands COMMAND ${MSGMERGE_EXECUTABLE} --quiet --update --backup=none
-         --no-fuzzy-matching ${CMAKE_SOURCE_DIR}/po/${lang}/${domain}.po
-         ${FENNIKIN_TEMPLATE_DIR}/${domain}.pot)
+    set(po ${CMAKE_SOURCE_DIR}/po/${lang}/${domain}.po)
+    list(APPEND merge_commands
+         COMMAND ${MSGMERGE_EXECUTABLE} --quiet --update --backup=none --no-fuzzy-matching ${po}
+                 ${FENNIKIN_TEMPLATE_DIR}/${domain}.pot
+         COMMAND ${MSGATTRIB_EXECUTABLE} --no-obsolete --output-file=${po} ${po})
   endforeach()
 endforeach()
 add_custom_target(fennikin-update-po ${merge_commands} DEPENDS ${templates}
