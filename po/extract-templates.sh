@@ -3,11 +3,14 @@
 # Usage: extract-templates.sh SOURCE_DIR OUTPUT_DIR
 #
 # Which domain a text belongs to follows from how the code passes it:
-#   core     tr(text) in the engine, the support library and the command line, and the helpers
-#            that forward their first argument to it; tr_noop(text) marks a text kept aside;
+#   core     tr(text) in the engine, the support library, the command line and the front-end,
+#            and the helpers that forward their first argument to it; tr_noop(text) marks a text
+#            kept aside;
 #   columns  tr(text, "columns"), trc_noop("columns", text), and the result table's column titles;
 #   ui       trui(text) and ui(text) in the front-end, tr(text, "ui");
 #   qtlib    qtlib::tr(text) in the Qt support widgets.
+# xgettext does not tell namespaces apart: a one-argument tr is tscommon::tr outside qtlib/ and
+# qtlib::tr inside it, so the front-end calls qtlib::tr nowhere.
 set -euo pipefail
 src=$1
 out=$2
@@ -37,12 +40,12 @@ with_context() { # DOMAIN OUTPUT
 }
 
 extract "$work/core.pot" 'tr:1,1t' 'tr_noop:1' 'show:1' 'with_count:1' 'refuse:1' \
-  'FSError:1,3t' 'FENNIKIN_FS_ERROR:2' -- $(files core cli tscommon)
+  'FSError:1,3t' 'FENNIKIN_FS_ERROR:2' -- $(files core cli tscommon qt)
 extract "$work/columns.pot" 'column:2' -- core/gui/result_table_layout.cpp
 with_context columns "$work/columns-context.pot"
 extract "$work/ui.pot" 'trui:1' 'ui:1' 'colorRow:2' -- $(files qt)
 with_context ui "$work/ui-context.pot"
-extract "$work/qtlib.pot" 'tr:1' -- $(files qtlib)
+extract "$work/qtlib.pot" 'tr:1,1t' -- $(files qtlib)
 
 header() { # DOMAIN
   cat <<HEADER
