@@ -7,8 +7,6 @@ if(NOT CMAKE_INSTALL_DATADIR STREQUAL "share")
   message(FATAL_ERROR "Fennikin finds its data in PREFIX/share/fennikin: keep CMAKE_INSTALL_DATADIR at share")
 endif()
 
-set(FENNIKIN_APP_ID "org.example.fennikin" CACHE STRING
-    "The application's identifier: names the desktop entry, the AppStream file and the icon")
 set(FENNIKIN_HOMEPAGE_URL "https://fennikin.example.org/" CACHE STRING "The project's home page")
 set(FENNIKIN_ICON_SIZES 16 22 24 32 48 64 128 256 512)
 set(data_build_dir ${CMAKE_BINARY_DIR}/share)

@@ -42,6 +42,10 @@ QString INITIAL_FOLDER_IN_DIALOGS() {
 #endif
 }
 
+QString DESKTOP_FILE_NAME() {
+  return QStringLiteral(FENNIKIN_APP_ID);
+}
+
 QString HELP_URL() {
   return QStringLiteral(FENNIKIN_HELP_URL);
 }

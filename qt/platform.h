@@ -16,6 +16,9 @@ QString LOCALE_PATH();
 QString INITIAL_FOLDER_IN_DIALOGS();
 
 // Settings of the build.
+// The installed desktop entry's name without ".desktop": a Wayland desktop knows the windows'
+// icon and name from it alone.
+QString DESKTOP_FILE_NAME();
 QString HELP_URL();
 QString ISSUES_URL();
 
