@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
   auto* termination = new fkqt::TerminationWatch(app.get());
   QGuiApplication::setWindowIcon(
       QIcon(QStringLiteral(":/") + QString::fromUtf8(fkqt::Fennikin::LOGO_NAME)));
+  QGuiApplication::setDesktopFileName(fkqt::DESKTOP_FILE_NAME());
   auto controller = std::make_unique<fkqt::Fennikin>();
   termination->setController(controller.get());
   qtlib::install_excepthook(fkqt::ISSUES_URL());
