@@ -121,8 +121,16 @@ void DetailsDialog::showEvent(QShowEvent* event) {
   const int row_height = rows->defaultSectionSize();
   const int header_height =
       std::max(rows->sectionSize(0), tableView_->horizontalHeader()->sizeHint().height());
-  tableView_->setMaximumHeight(row_height * tableModel()->rowCount() + header_height +
-                               2 * tableView_->frameWidth() + splitter_->handleWidth());
+  const int table_height = row_height * tableModel()->rowCount() + header_height +
+                           2 * tableView_->frameWidth() + splitter_->handleWidth();
+  tableView_->setMaximumHeight(table_height);
+  // The first time, every line shows and the pictures take the rest; the user moves the
+  // splitter from there.
+  if (!sized_) {
+    sized_ = true;
+    const int total = std::max(splitter_->height(), height());
+    splitter_->setSizes({std::max(total - table_height, 0), table_height});
+  }
   fkqt::DetailsDialog::showEvent(event);
   evenOutViewers();
   updateViewers();

@@ -52,6 +52,7 @@ private:
   ScrollAreaImageViewer* reference_image_ = nullptr;
   ViewerToolBar* toolbar_ = nullptr;
   std::unique_ptr<ScrollAreaController> controller_;
+  bool sized_ = false;
 };
 
 } // namespace fkqt::pe

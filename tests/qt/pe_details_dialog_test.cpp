@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -414,3 +415,25 @@ TEST_F(PictureDetailsTest, NoContextMenuOverTheViewers) {
 }
 
 } // namespace
+
+// FENNIKIN_SCREENSHOT names the PNG file of the dialog; otherwise it is only checked.
+TEST_F(PictureDetailsTest, TheDialogPaintsBothPictures) {
+  const core::FilePtr upright = fixture("upright.jpg");
+  const core::FilePtr turned = fixture("turned_6.jpg");
+  group({upright, turned});
+  dialog->resize(502, 502);
+  show();
+  select(turned);
+  const QImage grabbed = dialog->grab().toImage();
+  if (const char* target = std::getenv("FENNIKIN_SCREENSHOT"))
+    grabbed.save(QString::fromLocal8Bit(target));
+  for (ScrollAreaImageViewer* viewer : {&selectedViewer(), &referenceViewer()}) {
+    const fkqt::pe::ScalablePixmap& shown = *viewer->imageWidget();
+    const QPoint centre = shown.mapTo(dialog, shown.rect().center());
+    const QColor painted = grabbed.pixelColor(centre);
+    const QColor expected = shown.pixmap().toImage().pixelColor(shown.rect().center());
+    EXPECT_NEAR(painted.red(), expected.red(), 8);
+    EXPECT_NEAR(painted.green(), expected.green(), 8);
+    EXPECT_NEAR(painted.blue(), expected.blue(), 8);
+  }
+}

@@ -14,6 +14,12 @@ namespace {
 
 using fkqt::pe::PictureLoader;
 
+void waitReady(const PictureLoader& loader, QSignalSpy& ready) {
+  if (loader.pending()) {
+    ASSERT_TRUE(ready.wait(20'000));
+  }
+}
+
 // A 3 × 2 picture whose every pixel differs from the others.
 QImage asymmetric() {
   QImage image(3, 2, QImage::Format_RGB888);
@@ -67,10 +73,6 @@ protected:
     EXPECT_TRUE(image.save(QString::fromStdString(path.str()), "PNG"));
     return path;
   }
-  void waitReady(QSignalSpy& spy) {
-    if (loader.pending())
-      ASSERT_TRUE(spy.wait(20'000));
-  }
 
   testing_support::TempDir dir;
   PictureLoader loader;
@@ -83,7 +85,7 @@ TEST_F(PictureLoaderTest, OnlyTheLatestRequestIsAnswered) {
   QSignalSpy ready(&loader, &PictureLoader::ready);
   loader.request({first});
   loader.request({second, third});
-  waitReady(ready);
+  waitReady(loader, ready);
   EXPECT_FALSE(loader.pending());
   ASSERT_NE(loader.find(second), nullptr);
   ASSERT_NE(loader.find(third), nullptr);
@@ -114,17 +116,14 @@ TEST_F(PictureLoaderTest, OldPicturesMakeRoomButTheLatestStay) {
   const tscommon::Path b = picture("b.png", {64, 64});
   QSignalSpy ready(&small, &PictureLoader::ready);
   small.request({a, b});
-  if (small.pending())
-    ASSERT_TRUE(ready.wait(20'000));
+  waitReady(small, ready);
   EXPECT_NE(small.find(a), nullptr) << "the pictures in view stay over the budget";
   EXPECT_NE(small.find(b), nullptr);
   small.request({b});
-  if (small.pending())
-    ASSERT_TRUE(ready.wait(20'000));
+  waitReady(small, ready);
   const tscommon::Path c = picture("c.png", {64, 64});
   small.request({c});
-  if (small.pending())
-    ASSERT_TRUE(ready.wait(20'000));
+  waitReady(small, ready);
   EXPECT_EQ(small.find(a), nullptr);
   EXPECT_EQ(small.find(b), nullptr);
   EXPECT_NE(small.find(c), nullptr);
