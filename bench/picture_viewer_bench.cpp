@@ -65,6 +65,8 @@ private:
 };
 
 class BenchHost : public QObject, public fkqt::ResultsHost {
+  Q_OBJECT
+
 public:
   BenchHost(core::Fennikin& app, fkqt::Preferences& prefs)
       : app_(&app), prefs_(&prefs), recent_(this, prefs.recentResults) {}
@@ -74,6 +76,9 @@ public:
   qtlib::Recent& recentResults() override { return recent_; }
   void show_details() override {}
   void invokeCustomCommand() override {}
+
+signals:
+  void willSavePrefs();
 
 private:
   core::Fennikin* app_;
@@ -107,6 +112,8 @@ QImage photo_like(int seed) {
 
 struct Stats {
   double longest_stall_ms = 0;
+  // When it ended, from the start of the run.
+  double longest_stall_at_ms = 0;
   double p99_gap_ms = 0;
   double total_ms = 0;
   int views_shown = 0;
@@ -122,12 +129,18 @@ public:
     timer_.setInterval(1);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
       const qint64 now = clock_.nsecsElapsed();
-      gaps_.push_back(static_cast<double>(now - last_) / 1e6);
+      const double gap = static_cast<double>(now - last_) / 1e6;
+      if (gap > longest_) {
+        longest_ = gap;
+        longest_at_ = static_cast<double>(now) / 1e6;
+      }
+      gaps_.push_back(gap);
       last_ = now;
     });
   }
   void start() {
     gaps_.clear();
+    longest_ = 0;
     clock_.start();
     last_ = 0;
     timer_.start();
@@ -139,6 +152,7 @@ public:
       return;
     stats.longest_stall_ms = gaps_.back();
     stats.p99_gap_ms = gaps_[gaps_.size() * 99 / 100];
+    stats.longest_stall_at_ms = longest_at_;
   }
 
 private:
@@ -146,6 +160,8 @@ private:
   QElapsedTimer clock_;
   qint64 last_ = 0;
   std::vector<double> gaps_;
+  double longest_ = 0;
+  double longest_at_ = 0;
 };
 
 class Bench {
@@ -175,7 +191,13 @@ public:
           std::perror("link");
           std::exit(1);
         }
-        members.push_back(std::make_shared<qtpe::File>(tscommon::Path(path)));
+        auto photo = std::make_shared<qtpe::File>(tscommon::Path(path));
+        // What a scan reads on its worker thread, as the Picture mode's metadata.
+        photo->size();
+        photo->mtime();
+        photo->dimensions();
+        photo->exif_timestamp();
+        members.push_back(std::move(photo));
         results_.push_back(members.back());
       }
       groups.push_back(core::Group::of_equals(members, 100));
@@ -274,9 +296,10 @@ private:
 };
 
 void report(const char* name, const Stats& stats) {
-  std::printf("%-34s longest stall %7.1f ms   99th percentile gap %5.1f ms   total %8.0f ms   "
-              "views shown %3d",
-              name, stats.longest_stall_ms, stats.p99_gap_ms, stats.total_ms, stats.views_shown);
+  std::printf("%-28s longest stall %5.1f ms (ending at %5.0f ms)   99th percentile gap %4.1f ms   "
+              "total %6.0f ms   views shown %3d",
+              name, stats.longest_stall_ms, stats.longest_stall_at_ms, stats.p99_gap_ms,
+              stats.total_ms, stats.views_shown);
   if (stats.longest_latency_ms > 0)
     std::printf("   latency median %5.0f ms, longest %5.0f ms", stats.median_latency_ms,
                 stats.longest_latency_ms);
@@ -290,6 +313,7 @@ int main(int argc, char** argv) {
   // The preferences of the run stay out of the user's settings store.
   const std::string config = make_folder();
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", config.c_str(), 1);
   QApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   {
@@ -300,3 +324,5 @@ int main(int argc, char** argv) {
   std::system(("rm -rf '" + config + "'").c_str());
   return 0;
 }
+
+#include "picture_viewer_bench.moc"

@@ -1,6 +1,7 @@
 #include "qt/pe/upright_picture.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
@@ -8,6 +9,7 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QThreadPool>
 #include <QTransform>
 
 #include "core/pe/photo.h"
@@ -34,6 +36,29 @@ QImage display_format(QImage image) {
   if (image.format() != format)
     image.convertTo(format);
   return image;
+}
+
+// Returning the pixels of a 24-megapixel picture to the system takes 10 to 20 ms; on the GUI
+// thread, where the last pixmap sharing them goes, that would be felt.
+void release_elsewhere(void* pixels) {
+  if (QThreadPool* pool = QThreadPool::globalInstance())
+    pool->start([pixels] { std::free(pixels); });
+  else
+    std::free(pixels);
+}
+
+// A picture whose pixels are freed on a worker thread once the last image or pixmap sharing them
+// goes; small ones are left as they are.
+QImage released_elsewhere(const QImage& image) {
+  constexpr qsizetype LARGE = qsizetype{4} << 20;
+  if (image.sizeInBytes() < LARGE)
+    return image;
+  void* pixels = std::malloc(static_cast<std::size_t>(image.sizeInBytes()));
+  if (!pixels)
+    throw std::bad_alloc();
+  std::memcpy(pixels, image.constBits(), static_cast<std::size_t>(image.sizeInBytes()));
+  return QImage(static_cast<uchar*>(pixels), image.width(), image.height(), image.bytesPerLine(),
+                image.format(), &release_elsewhere, pixels);
 }
 
 QString could_not_decode(const tscommon::Path& path, const QString& reason) {
@@ -91,7 +116,7 @@ UprightPicture decode_upright(const tscommon::Path& path) {
     }
     qtpe::File photo(path);
     const std::optional<int> orientation = core::pe::orientation_number(photo.orientation());
-    image = display_format(turned_upright(image, orientation.value_or(0)));
+    image = released_elsewhere(display_format(turned_upright(image, orientation.value_or(0))));
   } catch (const std::bad_alloc&) {
     image = QImage();
   }
