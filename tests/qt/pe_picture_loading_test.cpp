@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include "core/pe/orientation.h"
 #include "qt/pe/upright_picture.h"
@@ -79,19 +80,23 @@ protected:
 };
 
 TEST_F(PictureLoaderTest, OnlyTheLatestRequestIsAnswered) {
-  const tscommon::Path first = picture("first.png", {1200, 900});
+  const tscommon::Path first = picture("first.png", {3000, 2000});
   const tscommon::Path second = picture("second.png", {300, 200});
   const tscommon::Path third = picture("third.png", {320, 240});
   QSignalSpy ready(&loader, &PictureLoader::ready);
   loader.request({first});
+  // The first picture's decoding is under way when the user moves on.
+  QThread::msleep(5);
   loader.request({second, third});
   waitReady(loader, ready);
   EXPECT_FALSE(loader.pending());
   ASSERT_NE(loader.find(second), nullptr);
   ASSERT_NE(loader.find(third), nullptr);
   EXPECT_EQ(loader.find(third)->pixmap.size(), QSize(320, 240));
-  // Let a decoding of the first picture that had started come back: it answers nothing.
-  QTest::qWait(200);
+  // The first picture comes back later and answers nothing.
+  for (int wait = 0; wait < 100 && !loader.find(first); ++wait)
+    QTest::qWait(20);
+  EXPECT_NE(loader.find(first), nullptr) << "kept for a return to it";
   EXPECT_EQ(ready.count(), 1);
 
   // Pictures at hand are answered before request() returns.
