@@ -41,13 +41,14 @@ QSize ScrollAreaImageViewer::sizeHint() const {
   return viewport()->size();
 }
 
-void ScrollAreaImageViewer::setImage(const QPixmap& image, const QString& reason) {
-  image_ = image;
-  notice_ = image.isNull() ? reason : QString();
-  image_widget_->setVisible(!image.isNull());
+void ScrollAreaImageViewer::setImage(const ShownPicture& picture) {
+  picture_ = picture;
+  const bool empty = picture.pixmap.isNull();
+  notice_ = empty ? picture.error : QString();
+  image_widget_->setVisible(!empty);
   // An empty viewer reports neither drags nor wheel turns: disabled, it receives none.
-  setEnabled(!image.isNull());
-  if (image.isNull())
+  setEnabled(!empty);
+  if (empty)
     endDrag();
   showImage();
   viewport()->update();
@@ -80,15 +81,20 @@ void ScrollAreaImageViewer::fitImage() {
 }
 
 void ScrollAreaImageViewer::showImage() {
-  if (image_.isNull()) {
+  const QPixmap& image = picture_.pixmap;
+  if (image.isNull()) {
     image_widget_->setPixmap({});
   } else if (best_fit_) {
+    const QSize fitted = image.size().scaled(viewport()->size(), Qt::KeepAspectRatio);
+    const QPixmap& preview = picture_.preview;
+    const bool from_preview = !preview.isNull() && fitted.width() <= preview.width() &&
+                              fitted.height() <= preview.height();
     image_widget_->setScale(1.0);
-    image_widget_->setPixmap(
-        image_.scaled(viewport()->size(), Qt::KeepAspectRatio, Qt::FastTransformation));
+    image_widget_->setPixmap((from_preview ? preview : image)
+                                 .scaled(fitted, Qt::IgnoreAspectRatio, Qt::FastTransformation));
   } else {
     image_widget_->setScale(current_scale_);
-    image_widget_->setPixmap(image_);
+    image_widget_->setPixmap(image);
   }
   image_widget_->resize(image_widget_->sizeHint());
 }

@@ -6,6 +6,8 @@
 #include <QScrollArea>
 #include <QString>
 
+#include "qt/pe/shown_picture.h"
+
 namespace fkqt::pe {
 
 class ScalablePixmap;
@@ -27,10 +29,10 @@ public:
   explicit ScrollAreaImageViewer(QWidget* parent = nullptr);
 
   // The picture, unscaled; null while the viewer is empty.
-  const QPixmap& image() const { return image_; }
-  // Shows `image` fitted to the area in best fit, else unscaled at the current scale. An empty
-  // image empties and disables the viewer, which then shows `reason`.
-  void setImage(const QPixmap& image, const QString& reason = {});
+  const QPixmap& image() const { return picture_.pixmap; }
+  // Shows the picture fitted to the area in best fit, else unscaled at the current scale. An
+  // empty picture empties and disables the viewer, which then shows its error.
+  void setImage(const ShownPicture& picture);
   // Hides the picture behind `text` until the next setImage.
   void showNotice(const QString& text);
   // The text shown in place of a picture; empty while the picture shows.
@@ -81,7 +83,7 @@ private:
   void showImage();
   void endDrag();
 
-  QPixmap image_;
+  ShownPicture picture_;
   QString notice_;
   ScalablePixmap* image_widget_;
   double current_scale_ = 1.0;

@@ -95,7 +95,8 @@ void PictureLoader::arrived(const std::string& key, UprightPicture picture, bool
   }
   const std::size_t bytes = static_cast<std::size_t>(picture.image.sizeInBytes());
   // Taken over as it is: the worker made it in the pixmap's own format.
-  Picture shown{QPixmap::fromImage(std::move(picture.image)), std::move(picture.error)};
+  Picture shown{QPixmap::fromImage(std::move(picture.image)),
+                QPixmap::fromImage(std::move(picture.preview)), std::move(picture.error)};
   cache_.push_front({key, std::move(shown), bytes});
   evict();
   readyIfComplete();

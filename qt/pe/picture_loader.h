@@ -8,10 +8,9 @@
 #include <vector>
 
 #include <QObject>
-#include <QPixmap>
-#include <QString>
 #include <QThreadPool>
 
+#include "qt/pe/shown_picture.h"
 #include "tscommon/path.h"
 
 namespace fkqt::pe {
@@ -25,11 +24,7 @@ class PictureLoader : public QObject {
   Q_OBJECT
 
 public:
-  // A picture as the viewers take it: the pixmap, or why there is none.
-  struct Picture {
-    QPixmap pixmap;
-    QString error;
-  };
+  using Picture = ShownPicture;
 
   // At most `cached_bytes` of decoded pictures are kept, besides those of the latest request.
   explicit PictureLoader(std::size_t cached_bytes = DEFAULT_CACHED_BYTES,

@@ -99,20 +99,15 @@ void ScrollAreaController::showPictures() {
   loading_notice_.stop();
   const bool previous_same_dimensions = same_dimensions_;
   same_dimensions_ = true;
-  const PictureLoader::Picture* selected = loader_.find(wanted_dupe_->path());
-  selected_pixmap_ = selected->pixmap;
-  selected_error_ = selected->error;
+  selected_ = *loader_.find(wanted_dupe_->path());
   if (!wanted_ref_ || wanted_ref_ == wanted_dupe_) {
-    reference_pixmap_ = {};
-    reference_error_.clear();
+    reference_ = {};
     toolbar_->actionSwap()->setEnabled(false);
   } else {
-    const PictureLoader::Picture* reference = loader_.find(wanted_ref_->path());
-    reference_pixmap_ = reference->pixmap;
-    reference_error_ = reference->error;
+    reference_ = *loader_.find(wanted_ref_->path());
     toolbar_->actionSwap()->setEnabled(true);
-    if (!selected_pixmap_.isNull() && !reference_pixmap_.isNull() &&
-        selected_pixmap_.size() != reference_pixmap_.size())
+    if (!selected_.pixmap.isNull() && !reference_.pixmap.isNull() &&
+        selected_.pixmap.size() != reference_.pixmap.size())
       same_dimensions_ = false;
   }
   toolbar_->actionNormalSize()->setEnabled(true);
@@ -129,24 +124,22 @@ void ScrollAreaController::adjustToDimensions(bool previous_same_dimensions) {
     if (!best_fit_) {
       zoomBestFit();
       toolbar_->actionNormalSize()->setEnabled(true);
-      if (!reference_pixmap_.isNull())
+      if (!reference_.pixmap.isNull())
         toolbar_->actionSwap()->setEnabled(true);
     }
   } else if (!previous_same_dimensions && !best_fit_) {
     zoomBestFit();
     toolbar_->actionNormalSize()->setEnabled(true);
-    if (reference_pixmap_.isNull())
+    if (reference_.pixmap.isNull())
       toolbar_->actionSwap()->setEnabled(false);
   }
 }
 
 void ScrollAreaController::updateBothImages() {
   {
-    const IgnoringSignals ignoring(*selected_viewer_, reference_pixmap_.isNull());
-    selected_viewer_->setImage(swapped_ ? reference_pixmap_ : selected_pixmap_,
-                               swapped_ ? reference_error_ : selected_error_);
-    reference_viewer_->setImage(swapped_ ? selected_pixmap_ : reference_pixmap_,
-                                swapped_ ? selected_error_ : reference_error_);
+    const IgnoringSignals ignoring(*selected_viewer_, reference_.pixmap.isNull());
+    selected_viewer_->setImage(swapped_ ? reference_ : selected_);
+    reference_viewer_->setImage(swapped_ ? selected_ : reference_);
   }
   if (!reference_viewer_->image().isNull()) {
     for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical})
@@ -156,10 +149,8 @@ void ScrollAreaController::updateBothImages() {
 
 void ScrollAreaController::resetState() {
   // The viewers keep showing the previous pictures, fitted, until the next are decoded.
-  selected_pixmap_ = {};
-  reference_pixmap_ = {};
-  selected_error_.clear();
-  reference_error_.clear();
+  selected_ = {};
+  reference_ = {};
   best_fit_ = true;
   current_scale_ = 1.0;
   for (ScrollAreaImageViewer* viewer : {selected_viewer_, reference_viewer_}) {
@@ -260,7 +251,7 @@ void ScrollAreaController::zoomBestFit() {
   toolbar_->actionZoomOut()->setEnabled(false);
   toolbar_->actionBestFit()->setEnabled(false);
   toolbar_->actionNormalSize()->setEnabled(true);
-  toolbar_->actionSwap()->setEnabled(!reference_pixmap_.isNull());
+  toolbar_->actionSwap()->setEnabled(!reference_.pixmap.isNull());
 }
 
 void ScrollAreaController::setSwapped(bool swapped) {

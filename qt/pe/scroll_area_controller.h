@@ -57,8 +57,8 @@ public:
   bool swapped() const { return swapped_; }
   // Pictures asked for by the last updateView are still being decoded.
   bool loading() const { return loader_.pending(); }
-  const QPixmap& selectedPixmap() const { return selected_pixmap_; }
-  const QPixmap& referencePixmap() const { return reference_pixmap_; }
+  const QPixmap& selectedPixmap() const { return selected_.pixmap; }
+  const QPixmap& referencePixmap() const { return reference_.pixmap; }
 
   // How long the viewers keep the previous pictures before saying that the next are loading.
   static constexpr int LOADING_NOTICE_DELAY_MS = 150;
@@ -92,12 +92,10 @@ private:
   // What the last updateView asked for.
   core::FilePtr wanted_ref_;
   core::FilePtr wanted_dupe_;
-  // The pictures shown, unscaled; the reference's is null when the selected file is the
-  // reference itself. The errors tell why a picture is null.
-  QPixmap selected_pixmap_;
-  QPixmap reference_pixmap_;
-  QString selected_error_;
-  QString reference_error_;
+  // The pictures shown; the reference's is empty when the selected file is the reference
+  // itself.
+  ShownPicture selected_;
+  ShownPicture reference_;
   // The common zoom of both viewers.
   double current_scale_ = 1.0;
   bool best_fit_ = true;

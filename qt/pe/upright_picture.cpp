@@ -96,12 +96,12 @@ UprightPicture decode_upright(const tscommon::Path& path) {
   if (fd < 0) {
     const QString reason = QString::fromLocal8Bit(std::strerror(errno));
     log::warning("Could not open picture '%s' for the viewer", name.c_str());
-    return {{}, could_not_decode(path, reason)};
+    return {{}, {}, could_not_decode(path, reason)};
   }
   QFile file;
   if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     ::close(fd);
-    return {{}, could_not_decode(path, file.errorString())};
+    return {{}, {}, could_not_decode(path, file.errorString())};
   }
   QImageReader reader(&file);
   // Turning upright is ours, by our EXIF reading, as for the blocks: never twice.
@@ -112,7 +112,7 @@ UprightPicture decode_upright(const tscommon::Path& path) {
     if (!reader.read(&image)) {
       log::warning("Could not decode picture '%s' for the viewer: %s", name.c_str(),
                    reader.errorString().toUtf8().constData());
-      return {{}, could_not_decode(path, reader.errorString())};
+      return {{}, {}, could_not_decode(path, reader.errorString())};
     }
     qtpe::File photo(path);
     const std::optional<int> orientation = core::pe::orientation_number(photo.orientation());
@@ -122,8 +122,11 @@ UprightPicture decode_upright(const tscommon::Path& path) {
   }
   // Qt answers a failed allocation with a null image.
   if (image.isNull())
-    return {{}, could_not_decode(path, trui("not enough memory"))};
-  return {std::move(image), {}};
+    return {{}, {}, could_not_decode(path, trui("not enough memory"))};
+  QImage preview;
+  if (image.width() > PREVIEW_SIDE || image.height() > PREVIEW_SIDE)
+    preview = image.scaled(PREVIEW_SIDE, PREVIEW_SIDE, Qt::KeepAspectRatio, Qt::FastTransformation);
+  return {std::move(image), std::move(preview), {}};
 }
 
 } // namespace fkqt::pe

@@ -10,9 +10,14 @@ namespace fkqt::pe {
 // A picture decoded for the viewers: the image, or the reason it could not be decoded.
 struct UprightPicture {
   QImage image;
+  // A copy of a large picture scaled down to fit PREVIEW_SIDE; null for a smaller one.
+  QImage preview;
   // Empty when `image` holds the picture.
   QString error;
 };
+
+// Larger than any viewer on a screen: what best fit shows is made from the preview.
+inline constexpr int PREVIEW_SIDE = 2048;
 
 // `image` turned upright as EXIF orientation `orientation` prescribes, the same way the picture
 // blocks are turned (core::pe::orient); any number but 2 to 8 leaves it as it is.

@@ -374,27 +374,47 @@ TEST_F(PictureDetailsTest, AnotherGroupReturnsToBestFitTheSameGroupKeepsTheZoom)
   EXPECT_EQ(buttons(), (std::vector<bool>{true, false, false, true, false}));
 }
 
+// Larger than the preview that best fit scales from.
 TEST_F(PictureDetailsTest, ResizingRefitsOnlyInBestFit) {
-  const core::FilePtr ref = picture("ref.png", {900, 800});
-  const core::FilePtr dupe = picture("dupe.png", {900, 800}, Qt::darkRed);
+  const QSize size(2500, 2000);
+  const core::FilePtr ref = picture("ref.png", size);
+  const core::FilePtr dupe = picture("dupe.png", size, Qt::darkRed);
   group({ref, dupe});
   show();
   select(dupe);
   const QSize fitted = shownSize(selectedViewer());
-  const QSize viewport = selectedViewer().viewport()->size();
-  EXPECT_TRUE(fitted.width() == viewport.width() || fitted.height() == viewport.height())
-      << "fitted " << fitted.width() << "x" << fitted.height();
+  EXPECT_EQ(fitted, size.scaled(selectedViewer().viewport()->size(), Qt::KeepAspectRatio));
   dialog->resize(800, 700);
   settle();
   const QSize refitted = shownSize(selectedViewer());
   EXPECT_GT(refitted.width(), fitted.width());
+  EXPECT_EQ(refitted, size.scaled(selectedViewer().viewport()->size(), Qt::KeepAspectRatio));
   EXPECT_EQ(shownSize(referenceViewer()), refitted);
 
   toolbar().actionNormalSize()->trigger();
   dialog->resize(600, 560);
   settle();
-  EXPECT_EQ(shownSize(selectedViewer()), QSize(900, 800));
-  EXPECT_EQ(shownSize(referenceViewer()), QSize(900, 800));
+  EXPECT_EQ(shownSize(selectedViewer()), size);
+  EXPECT_EQ(shownSize(referenceViewer()), size);
+}
+
+TEST_F(PictureDetailsTest, ScrollBarsShowOnlyOutsideBestFitAndOnlyWhenAllowed) {
+  const core::FilePtr ref = picture("ref.png", {900, 800});
+  const core::FilePtr dupe = picture("dupe.png", {900, 800}, Qt::darkRed);
+  group({ref, dupe});
+  show();
+  select(dupe);
+  const auto policy = [&] { return selectedViewer().verticalScrollBarPolicy(); };
+  EXPECT_EQ(policy(), Qt::ScrollBarAlwaysOff);
+  for (const bool allowed : {true, false}) {
+    SCOPED_TRACE(allowed);
+    prefs.details_dialog_viewers_show_scrollbars = allowed;
+    toolbar().actionNormalSize()->trigger();
+    EXPECT_EQ(policy(), allowed ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(referenceViewer().horizontalScrollBarPolicy(), policy());
+    toolbar().actionBestFit()->trigger();
+    EXPECT_EQ(policy(), Qt::ScrollBarAlwaysOff);
+  }
 }
 
 TEST_F(PictureDetailsTest, NoContextMenuOverTheViewers) {
