@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <optional>
@@ -114,6 +115,9 @@ struct Stats {
   double longest_stall_ms = 0;
   // When it ended, from the start of the run.
   double longest_stall_at_ms = 0;
+  // The most processor time the GUI thread spent between two beats: the stall without the time
+  // that other processes of a shared machine took the core away.
+  double longest_busy_ms = 0;
   double p99_gap_ms = 0;
   double total_ms = 0;
   int views_shown = 0;
@@ -122,6 +126,12 @@ struct Stats {
 };
 
 // Beats every millisecond and keeps the gaps between beats.
+double thread_cpu_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 class Heartbeat {
 public:
   Heartbeat() {
@@ -130,6 +140,9 @@ public:
     QObject::connect(&timer_, &QTimer::timeout, [this] {
       const qint64 now = clock_.nsecsElapsed();
       const double gap = static_cast<double>(now - last_) / 1e6;
+      const double cpu = thread_cpu_ms();
+      longest_busy_ = std::max(longest_busy_, cpu - last_cpu_);
+      last_cpu_ = cpu;
       if (gap > longest_) {
         longest_ = gap;
         longest_at_ = static_cast<double>(now) / 1e6;
@@ -141,6 +154,8 @@ public:
   void start() {
     gaps_.clear();
     longest_ = 0;
+    longest_busy_ = 0;
+    last_cpu_ = thread_cpu_ms();
     clock_.start();
     last_ = 0;
     timer_.start();
@@ -153,6 +168,7 @@ public:
     stats.longest_stall_ms = gaps_.back();
     stats.p99_gap_ms = gaps_[gaps_.size() * 99 / 100];
     stats.longest_stall_at_ms = longest_at_;
+    stats.longest_busy_ms = longest_busy_;
   }
 
 private:
@@ -162,6 +178,8 @@ private:
   std::vector<double> gaps_;
   double longest_ = 0;
   double longest_at_ = 0;
+  double longest_busy_ = 0;
+  double last_cpu_ = 0;
 };
 
 class Bench {
@@ -296,10 +314,10 @@ private:
 };
 
 void report(const char* name, const Stats& stats) {
-  std::printf("%-28s longest stall %5.1f ms (ending at %5.0f ms)   99th percentile gap %4.1f ms   "
-              "total %6.0f ms   views shown %3d",
-              name, stats.longest_stall_ms, stats.longest_stall_at_ms, stats.p99_gap_ms,
-              stats.total_ms, stats.views_shown);
+  std::printf("%-28s longest stall %5.1f ms (ending at %5.0f ms)   most processor time between two "
+              "beats %4.1f ms   99th percentile gap %4.1f ms   total %6.0f ms   views shown %3d",
+              name, stats.longest_stall_ms, stats.longest_stall_at_ms, stats.longest_busy_ms,
+              stats.p99_gap_ms, stats.total_ms, stats.views_shown);
   if (stats.longest_latency_ms > 0)
     std::printf("   latency median %5.0f ms, longest %5.0f ms", stats.median_latency_ms,
                 stats.longest_latency_ms);
