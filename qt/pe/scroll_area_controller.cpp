@@ -257,6 +257,9 @@ void ScrollAreaController::zoomBestFit() {
 void ScrollAreaController::setSwapped(bool swapped) {
   if (swapped == swapped_)
     return;
+  // The pictures of the next group are not there yet to be swapped.
+  if (swapped && loader_.pending())
+    return;
   swapped_ = swapped;
   updateBothImages();
   emit swappedChanged(swapped);
