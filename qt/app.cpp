@@ -1,12 +1,20 @@
 #include "qt/app.h"
 
 #include "core/app/fennikin.h"
+#include "qt/deletion_options_dialog.h"
 #include "qt/details_dialog.h"
 #include "qt/details_dialog_factory.h"
 #include "qt/directories_dialog.h"
+#include "qt/exclude_list_dialog.h"
+#include "qt/ignore_list_dialog.h"
 #include "qt/main_window.h"
+#include "qt/me/preferences_dialog.h"
+#include "qt/pe/preferences_dialog.h"
 #include "qt/platform.h"
+#include "qt/preferences_options.h"
+#include "qt/problem_dialog.h"
 #include "qt/results_window.h"
+#include "qt/se/preferences_dialog.h"
 #include "qtlib/about_box.h"
 #include "qtlib/actions.h"
 #include "qtlib/progress_window.h"
@@ -111,6 +119,12 @@ Fennikin::Fennikin(std::optional<tscommon::Path> appdata) {
   actionDirectoriesWindow->setEnabled(false);
   progress_window_ =
       std::make_unique<qtlib::ProgressWindow>(main_window_.get(), model_->progress_window());
+  problemDialog_ = new ProblemDialog(model_->problem_dialog(), main_window_.get());
+  ignoreListDialog_ = static_cast<IgnoreListDialog*>(
+      main_window_->createPage(PageKind::IgnoreListDialog, main_window_.get()));
+  excludeListDialog_ = static_cast<ExcludeListDialog*>(
+      main_window_->createPage(PageKind::ExcludeListDialog, main_window_.get()));
+  deletionOptions_ = new DeletionOptions(main_window_.get(), model_->deletion_options());
   about_box_ = new qtlib::AboutBox(main_window_.get(), QString::fromUtf8(LOGO_NAME));
   // Also on the window itself, so that their shortcuts work wherever the menu bar is.
   main_window_->addActions(
@@ -142,8 +156,13 @@ void Fennikin::createActions() {
            QStringLiteral("Ctrl+P"),
            {},
            ui("Options"),
-           [] {}},
-          {QStringLiteral("actionIgnoreList"), &actionIgnoreList, {}, {}, ui("Ignore List"), [] {}},
+           [this] { preferencesTriggered(); }},
+          {QStringLiteral("actionIgnoreList"),
+           &actionIgnoreList,
+           {},
+           {},
+           ui("Ignore List"),
+           [this] { ignoreListTriggered(); }},
           {QStringLiteral("actionDirectoriesWindow"),
            &actionDirectoriesWindow,
            {},
@@ -161,7 +180,7 @@ void Fennikin::createActions() {
            {},
            {},
            ui("Exclusion Filters"),
-           [] {}},
+           [this] { excludeListTriggered(); }},
           {QStringLiteral("actionShowHelp"),
            &actionShowHelp,
            QStringLiteral("F1"),
@@ -182,11 +201,6 @@ void Fennikin::createActions() {
            [this] { openDebugLogTriggered(); }},
       },
       *this);
-  // The preferences dialog and the two list pages are not part of this front-end yet: their
-  // actions stay in the menus, disabled, rather than do nothing when chosen.
-  actionPreferences->setEnabled(false);
-  actionIgnoreList->setEnabled(false);
-  actionExcludeList->setEnabled(false);
 }
 
 ResultWindow* Fennikin::resultWindow() const {
@@ -248,16 +262,8 @@ void Fennikin::create_results_window() {
 }
 
 void Fennikin::show_problem_dialog() {
-  const auto& problems = model_->results().problems();
-  QStringList lines;
-  for (const auto& problem : problems)
-    lines << qtlib::path_to_qstring(problem.file->path()) + QStringLiteral(": ") +
-                 core_text(problem.message);
-  QMessageBox box(QMessageBox::Warning, ui("Problems!"),
-                  ui("There were problems processing some (or all) of the files."), QMessageBox::Ok,
-                  main_window_.get());
-  box.setDetailedText(lines.join(QLatin1Char('\n')));
-  box.exec();
+  problemDialog_->show();
+  problemDialog_->raise();
 }
 
 std::string Fennikin::select_dest_folder(const std::string& prompt) {
@@ -307,42 +313,45 @@ void Fennikin::showDirectoriesWindow() {
 }
 
 void Fennikin::_update_options() {
-  core::Options& options = model_->options();
-  options["mix_file_kind"] = prefs_.mix_file_kind;
-  options["escape_filter_regexp"] = !prefs_.use_regexp;
-  options["clean_empty_dirs"] = prefs_.remove_empty_folders;
-  options["ignore_hardlink_matches"] = prefs_.ignore_hardlink_matches;
-  options["copymove_dest_type"] = prefs_.destination_type;
-  AppMode mode = AppMode::Standard;
+  push_preferences_to_options(prefs_, *model_);
+  if (auto* details = qobject_cast<DetailsDialog*>(details_dialog_.data()))
+    details->update_options();
+}
+
+std::unique_ptr<PreferencesDialogBase> Fennikin::makePreferencesDialog() {
   switch (model_->app_mode()) {
   case core::AppMode::Standard:
-    mode = AppMode::Standard;
     break;
   case core::AppMode::Music:
-    mode = AppMode::Music;
-    break;
+    return std::make_unique<me::PreferencesDialog>(prefs_, main_window_.get());
   case core::AppMode::Picture:
-    mode = AppMode::Picture;
-    break;
+    return std::make_unique<pe::PreferencesDialog>(prefs_, main_window_.get());
   }
-  options["scan_type"] = static_cast<int>(prefs_.get_scan_type(mode));
-  options["min_match_percentage"] = prefs_.filter_hardness;
-  options["word_weighting"] = prefs_.word_weighting;
-  options["match_similar_words"] = prefs_.match_similar;
-  options["size_threshold"] = prefs_.ignore_small_files
-                                  ? std::int64_t{prefs_.small_file_threshold} * 1024
-                                  : std::int64_t{0};
-  tscommon::Value::List tags;
-  const std::pair<const char*, bool> scanned[] = {
-      {"track", prefs_.scan_tag_track}, {"artist", prefs_.scan_tag_artist},
-      {"album", prefs_.scan_tag_album}, {"title", prefs_.scan_tag_title},
-      {"genre", prefs_.scan_tag_genre}, {"year", prefs_.scan_tag_year}};
-  for (const auto& [name, on] : scanned)
-    if (on)
-      tags.emplace_back(name);
-  options["scanned_tags"] = std::move(tags);
-  options["match_scaled"] = prefs_.match_scaled;
-  options["picture_cache_type"] = qtlib::from_qstring(prefs_.picture_cache_type);
+  return std::make_unique<se::PreferencesDialog>(prefs_, main_window_.get());
+}
+
+void Fennikin::preferencesTriggered() {
+  const std::unique_ptr<PreferencesDialogBase> dialog = makePreferencesDialog();
+  dialog->load();
+  if (dialog->exec() != QDialog::Accepted)
+    return;
+  dialog->save();
+  prefs_.save();
+  _update_options();
+}
+
+void Fennikin::ignoreListTriggered() {
+  showTriggeredTabbedDialog(ignoreListDialog_, ui("Ignore List"));
+}
+
+void Fennikin::excludeListTriggered() {
+  showTriggeredTabbedDialog(excludeListDialog_, ui("Exclusion Filters"));
+}
+
+void Fennikin::showTriggeredTabbedDialog(QWidget* page, const QString& title) {
+  if (main_window_->indexOfWidget(page) < 0)
+    main_window_->addTab(page, title, /*switchTo=*/true);
+  main_window_->showTab(page);
 }
 
 void Fennikin::shutdown() {

@@ -30,8 +30,13 @@ class Recent;
 
 namespace fkqt {
 
+class DeletionOptions;
 class DirectoriesDialog;
+class ExcludeListDialog;
+class IgnoreListDialog;
 class MainWindow;
+class PreferencesDialogBase;
+class ProblemDialog;
 class ResultWindow;
 
 // The application controller: it owns the preferences, the coordinator and every window, is the
@@ -53,6 +58,10 @@ public:
   // Absent until the first scan or load.
   ResultWindow* resultWindow() const;
   qtlib::ProgressWindow& progress_window() const { return *progress_window_; }
+  ProblemDialog& problemDialog() const { return *problemDialog_; }
+  IgnoreListDialog& ignoreListDialog() const { return *ignoreListDialog_; }
+  ExcludeListDialog& excludeListDialog() const { return *excludeListDialog_; }
+  DeletionOptions& deletionOptions() const { return *deletionOptions_; }
 
   // What the results page and the details dialogs ask of the controller.
   core::Fennikin& model() override { return *model_; }
@@ -79,6 +88,13 @@ public:
                QMessageBox::StandardButton default_button = QMessageBox::Yes);
   void showResultsWindow();
   void showDirectoriesWindow();
+  // The options dialog of the current mode, modal; once accepted, its values are stored and
+  // pushed into the coordinator's options.
+  void preferencesTriggered();
+  void ignoreListTriggered();
+  void excludeListTriggered();
+  // The page becomes a tab titled `title` when it is not one, and the current tab.
+  void showTriggeredTabbedDialog(QWidget* page, const QString& title);
   // Pushes the preferences into the coordinator's options.
   void _update_options();
   // Writes the preferences and the coordinator's files, then ends the event loop; once only.
@@ -113,6 +129,7 @@ private:
   void showHelpTriggered();
   void showAboutBoxTriggered();
   QWidget* activeWindow() const;
+  std::unique_ptr<PreferencesDialogBase> makePreferencesDialog();
 
   Preferences prefs_;
   // Before the windows, so that it outlives the views they bind to its models.
@@ -122,6 +139,11 @@ private:
   QPointer<ResultWindow> resultWindow_;
   QPointer<QWidget> details_dialog_;
   std::unique_ptr<qtlib::ProgressWindow> progress_window_;
+  // Children of the main window, for the controller's life.
+  ProblemDialog* problemDialog_ = nullptr;
+  IgnoreListDialog* ignoreListDialog_ = nullptr;
+  ExcludeListDialog* excludeListDialog_ = nullptr;
+  DeletionOptions* deletionOptions_ = nullptr;
   qtlib::Recent* recentResults_ = nullptr;
   qtlib::AboutBox* about_box_ = nullptr;
   bool shut_down_ = false;

@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "qt/ui_text.h"
@@ -14,23 +15,20 @@ namespace fkqt {
 
 namespace {
 
+constexpr int CLONE_INDEX = 2;
+
 QLabel* wrappedText(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setWordWrap(true);
   return label;
 }
 
-QStringList linkItems(bool with_clone) {
-  QStringList items = {trui("Symlink"), trui("Hardlink")};
-  if (with_clone)
-    items << trui("Clone");
-  return items;
-}
-
 } // namespace
 
-DeletionOptions::DeletionOptions(QWidget* parent, DeletionOptionsModel& model)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint), model_(&model) {
+DeletionOptions::DeletionOptions(QWidget* parent, core::gui::DeletionOptions& model)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint),
+      model_(&model) {
   setWindowTitle(trui("Deletion Options"));
   resize(400, 270);
   auto* layout = new QVBoxLayout(this);
@@ -42,7 +40,8 @@ DeletionOptions::DeletionOptions(QWidget* parent, DeletionOptionsModel& model)
   layout->addWidget(wrappedText(trui("After having deleted a duplicate, place a link targeting "
                                      "the reference file to replace the deleted file."),
                                 this));
-  linkTypeRadio = new qtlib::RadioBox(this, linkItems(false), /*spread=*/false);
+  linkTypeRadio = new qtlib::RadioBox(this, {trui("Symlink"), trui("Hardlink"), trui("Clone")},
+                                      /*spread=*/false);
   linkTypeRadio->setEnabled(false);
   layout->addWidget(linkTypeRadio);
   directCheckbox = new QCheckBox(trui("Directly delete files"), this);
@@ -59,11 +58,20 @@ DeletionOptions::DeletionOptions(QWidget* parent, DeletionOptionsModel& model)
 
   connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(linkCheckbox, &QCheckBox::stateChanged, this, &DeletionOptions::linkCheckboxChanged);
-  if (!model_->supports_links()) {
+  connect(linkCheckbox, &QCheckBox::toggled, this, &DeletionOptions::linkCheckboxChanged);
+  if (!core::gui::DeletionOptions::supports_links()) {
     linkCheckbox->setEnabled(false);
     linkCheckbox->setText(linkCheckbox->text() + trui(" (unsupported)"));
   }
+  model_->set_view(this);
+}
+
+DeletionOptions::~DeletionOptions() {
+  model_->set_view(nullptr);
+}
+
+QRadioButton& DeletionOptions::cloneButton() const {
+  return *linkTypeRadio->buttons()[CLONE_INDEX];
 }
 
 void DeletionOptions::linkCheckboxChanged() {
@@ -78,24 +86,24 @@ void DeletionOptions::set_hardlink_option_enabled(bool enabled) {
   linkTypeRadio->setEnabled(enabled);
 }
 
-void DeletionOptions::set_clone_option_enabled(bool enabled, const std::string& reason) {
-  linkTypeRadio->setToolTip(enabled ? QString() : qtlib::to_qstring(reason));
-  if (enabled == clone_offered_)
-    return;
-  const int selected = linkTypeRadio->selected_index();
-  clone_offered_ = enabled;
-  linkTypeRadio->setItems(linkItems(enabled));
-  linkTypeRadio->set_selected_index(selected);
+// The whole radio box follows the link flag; the clone button within it follows the file system.
+void DeletionOptions::set_clone_option_enabled(bool /*enabled*/, const std::string& reason) {
+  const bool supported = model_->supports_clones();
+  cloneButton().setEnabled(supported);
+  cloneButton().setToolTip(supported ? QString() : qtlib::to_qstring(reason));
+  // A clone that cannot be made is never left chosen.
+  if (!supported && linkTypeRadio->selected_index() == CLONE_INDEX)
+    linkTypeRadio->set_selected_index(0);
 }
 
-DeletionOptionsModel::Link DeletionOptions::chosenLink() const {
+core::LinkType DeletionOptions::chosenLink() const {
   switch (linkTypeRadio->selected_index()) {
   case 1:
-    return DeletionOptionsModel::Link::Hard;
-  case 2:
-    return DeletionOptionsModel::Link::Clone;
+    return core::LinkType::Hard;
+  case CLONE_INDEX:
+    return core::LinkType::Clone;
   default:
-    return DeletionOptionsModel::Link::Symbolic;
+    return core::LinkType::Symbolic;
   }
 }
 

@@ -4,9 +4,12 @@
 
 #include <QDialog>
 
+#include "core/gui/deletion_options.h"
+
 class QCheckBox;
 class QDialogButtonBox;
 class QLabel;
+class QRadioButton;
 
 namespace qtlib {
 class RadioBox;
@@ -14,29 +17,16 @@ class RadioBox;
 
 namespace fkqt {
 
-// The deletion options as the dialog reads and writes them.
-class DeletionOptionsModel {
-public:
-  enum class Link { Symbolic = 0, Hard = 1, Clone = 2 };
-
-  virtual ~DeletionOptionsModel() = default;
-  virtual bool supports_links() const = 0;
-  virtual bool link_deleted() const = 0;
-  // The model answers through the dialog's set_hardlink_option_enabled.
-  virtual void set_link_deleted(bool flag) = 0;
-  virtual Link link_type() const = 0;
-  virtual void set_link_type(Link type) = 0;
-  virtual bool direct() const = 0;
-  virtual void set_direct(bool flag) = 0;
-};
-
 // How to delete the marked duplicates: to the trash or directly, and whether a link (symbolic,
-// hard, or a clone where the file system shares blocks) to the reference replaces each one.
-class DeletionOptions : public QDialog {
+// hard, or a clone where the file system shares blocks) to the reference replaces each one. The
+// view of the coordinator's deletion options, made once and shown modally for each deletion.
+class DeletionOptions : public QDialog, public core::gui::DeletionOptionsView {
   Q_OBJECT
 
 public:
-  DeletionOptions(QWidget* parent, DeletionOptionsModel& model);
+  // Becomes the view of `model`, which must outlive the dialog.
+  DeletionOptions(QWidget* parent, core::gui::DeletionOptions& model);
+  ~DeletionOptions() override;
 
   QLabel* msgLabel = nullptr;
   QCheckBox* linkCheckbox = nullptr;
@@ -44,20 +34,22 @@ public:
   QCheckBox* directCheckbox = nullptr;
   QDialogButtonBox* buttonBox = nullptr;
 
-  void update_msg(const std::string& msg);
-  void set_hardlink_option_enabled(bool enabled);
-  // The clone choice is offered only while enabled; `reason` says why it is not.
-  void set_clone_option_enabled(bool enabled, const std::string& reason);
+  QRadioButton& cloneButton() const;
+
+  void update_msg(const std::string& msg) override;
+  void set_hardlink_option_enabled(bool enabled) override;
+  // The clone choice stays listed; where the file system cannot share blocks it is disabled and
+  // its tool tip gives `reason`.
+  void set_clone_option_enabled(bool enabled, const std::string& reason) override;
   // Modal. The controls start from the model and go back into it whatever the answer; true when
   // the user proceeds.
-  bool show();
+  bool show() override;
 
 private:
   void linkCheckboxChanged();
-  DeletionOptionsModel::Link chosenLink() const;
+  core::LinkType chosenLink() const;
 
-  DeletionOptionsModel* model_;
-  bool clone_offered_ = false;
+  core::gui::DeletionOptions* model_;
 };
 
 } // namespace fkqt

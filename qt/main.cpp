@@ -6,11 +6,11 @@
 #include "qt/app.h"
 #include "qt/platform.h"
 #include "qt/termination.h"
-#include "qtpe/file.h"
 #include "qtlib/excepthook.h"
 #include "qtlib/log_file.h"
 #include "qtlib/qt_desktop_services.h"
 #include "qtlib/text_conversion.h"
+#include "qtpe/file.h"
 #include "tscommon/desktop_services.h"
 #include "tscommon/translation.h"
 

@@ -1,7 +1,10 @@
 #include "qt/main_window.h"
 
+#include "core/app/fennikin.h"
 #include "qt/app.h"
 #include "qt/directories_dialog.h"
+#include "qt/exclude_list_dialog.h"
+#include "qt/ignore_list_dialog.h"
 #include "qt/results_window.h"
 #include "qtlib/screen.h"
 #include "qtlib/text_conversion.h"
@@ -10,6 +13,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -77,7 +81,17 @@ QWidget* MainWindow::createPage(PageKind kind, QWidget* parent) {
   case PageKind::ResultWindow:
     page = new ResultWindow(app_, parent ? parent : this);
     break;
+  case PageKind::IgnoreListDialog:
+    page = new IgnoreListDialog(app_.model().ignore_list_dialog(), parent ? parent : this);
+    break;
+  case PageKind::ExcludeListDialog:
+    page = new ExcludeListDialog(app_.model().exclude_list_dialog(), app_, app_.prefs(),
+                                 parent ? parent : this);
+    break;
   }
+  // Escape rejects a dialog page and hides it: its tab goes too rather than stay blank.
+  if (auto* dialog = qobject_cast<QDialog*>(page))
+    connect(dialog, &QDialog::finished, this, &MainWindow::onDialogAccepted);
   pages_[kind] = page;
   return page;
 }
@@ -115,8 +129,12 @@ void MainWindow::updateMenuBar(int page_index) {
   if (directories)
     directories->actionShowResultsWindow->setEnabled(!on_results &&
                                                      page(PageKind::ResultWindow) != nullptr);
-  app_.actionIgnoreList->setEnabled(false);
-  app_.actionExcludeList->setEnabled(false);
+  const auto enableFor = [&](QAction* action, PageKind kind) {
+    QWidget* list_page = page(kind);
+    action->setEnabled(list_page && current != list_page);
+  };
+  enableFor(app_.actionIgnoreList, PageKind::IgnoreListDialog);
+  enableFor(app_.actionExcludeList, PageKind::ExcludeListDialog);
   app_.actionDirectoriesWindow->setEnabled(current != directories);
   last_index_ = getCurrentIndex();
   previous_widget_actions_ = current_actions;

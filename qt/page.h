@@ -15,6 +15,6 @@ public:
 };
 
 // What the main window's page factory makes.
-enum class PageKind { DirectoriesDialog, ResultWindow };
+enum class PageKind { DirectoriesDialog, ResultWindow, IgnoreListDialog, ExcludeListDialog };
 
 } // namespace fkqt

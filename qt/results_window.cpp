@@ -18,10 +18,12 @@
 #include <QVBoxLayout>
 
 #include "core/app/fennikin.h"
+#include "core/gui/prioritize_dialog.h"
 #include "core/gui/result_table.h"
 #include "qt/me/results_model.h"
 #include "qt/pe/results_model.h"
 #include "qt/preferences.h"
+#include "qt/prioritize_dialog.h"
 #include "qt/results_view.h"
 #include "qt/se/results_model.h"
 #include "qt/stats_label.h"
@@ -103,24 +105,25 @@ void ResultWindow::setupActions() {
       {"actionPowerMarker", &actionPowerMarker, "Ctrl+1", "", trui("Show Dupes Only"), nullptr},
       {"actionDelta", &actionDelta, "Ctrl+2", "", trui("Show Delta Values"), nullptr},
       {"actionDeleteMarked", &actionDeleteMarked, "Ctrl+D", "",
-       trui("Send Marked to Recycle Bin..."), nullptr},
-      {"actionMoveMarked", &actionMoveMarked, "Ctrl+M", "", trui("Move Marked to..."), nullptr},
+       trui("Send Marked to Recycle Bin..."), [&model] { model.delete_marked(); }},
+      {"actionMoveMarked", &actionMoveMarked, "Ctrl+M", "", trui("Move Marked to..."),
+       [&model] { model.copy_or_move_marked(/*copy=*/false); }},
       {"actionCopyMarked", &actionCopyMarked, "Ctrl+Shift+M", "", trui("Copy Marked to..."),
-       nullptr},
+       [&model] { model.copy_or_move_marked(/*copy=*/true); }},
       {"actionRemoveMarked", &actionRemoveMarked, "Ctrl+R", "", trui("Remove Marked from Results"),
-       nullptr},
+       [&model] { model.remove_marked(); }},
       {"actionReprioritize", &actionReprioritize, "", "", trui("Re-Prioritize Results..."),
-       nullptr},
+       [this] { reprioritizeTriggered(); }},
       {"actionRemoveSelected", &actionRemoveSelected, "Ctrl+Del", "",
-       trui("Remove Selected from Results"), nullptr},
+       trui("Remove Selected from Results"), [&model] { model.remove_selected(); }},
       {"actionIgnoreSelected", &actionIgnoreSelected, "Ctrl+Shift+Del", "",
-       trui("Add Selected to Ignore List"), nullptr},
+       trui("Add Selected to Ignore List"), [&model] { model.add_selected_to_ignore_list(); }},
       {"actionMakeSelectedReference", &actionMakeSelectedReference, "Ctrl+Space", "",
-       trui("Make Selected into Reference"), nullptr},
+       trui("Make Selected into Reference"), [&model] { model.make_selected_reference(); }},
       {"actionOpenSelected", &actionOpenSelected, "Ctrl+O", "",
-       trui("Open Selected with Default Application"), nullptr},
+       trui("Open Selected with Default Application"), [&model] { model.open_selected(); }},
       {"actionRevealSelected", &actionRevealSelected, "Ctrl+Shift+O", "",
-       trui("Open Containing Folder of Selected"), nullptr},
+       trui("Open Containing Folder of Selected"), [&model] { model.reveal_selected(); }},
       {"actionRenameSelected", &actionRenameSelected, "F2", "", trui("Rename Selected"),
        [this] { renameTriggered(); }},
       {"actionMarkAll", &actionMarkAll, "Ctrl+A", "", trui("Mark All"),
@@ -131,8 +134,16 @@ void ResultWindow::setupActions() {
        [&model] { model.mark_invert(); }},
       {"actionMarkSelected", &actionMarkSelected, "Space", "", trui("Mark Selected"),
        [&model] { model.toggle_selected_mark_state(); }},
-      {"actionExportToHTML", &actionExportToHTML, "", "", trui("Export To HTML"), nullptr},
-      {"actionExportToCSV", &actionExportToCSV, "", "", trui("Export To CSV"), nullptr},
+      {"actionExportToHTML", &actionExportToHTML, "", "", trui("Export To HTML"),
+       [this, &model] {
+         passExportColumns();
+         model.export_to_xhtml();
+       }},
+      {"actionExportToCSV", &actionExportToCSV, "", "", trui("Export To CSV"),
+       [this, &model] {
+         passExportColumns();
+         model.export_to_csv();
+       }},
       {"actionSaveResults", &actionSaveResults, "Ctrl+S", "", trui("Save Results..."),
        [this] { saveResultsTriggered(); }},
       {"actionInvokeCustomCommand", &actionInvokeCustomCommand, "Ctrl+Alt+I", "",
@@ -145,15 +156,6 @@ void ResultWindow::setupActions() {
   actionDelta->setCheckable(true);
   connect(actionPowerMarker, &QAction::triggered, this, &ResultWindow::powerMarkerTriggered);
   connect(actionDelta, &QAction::triggered, this, &ResultWindow::deltaTriggered);
-  for (QAction* action : actionsAwaitingCoordinator())
-    action->setEnabled(false);
-}
-
-QList<QAction*> ResultWindow::actionsAwaitingCoordinator() const {
-  return {
-      actionDeleteMarked, actionMoveMarked,     actionCopyMarked,     actionRemoveMarked,
-      actionReprioritize, actionRemoveSelected, actionIgnoreSelected, actionMakeSelectedReference,
-      actionOpenSelected, actionRevealSelected, actionExportToHTML,   actionExportToCSV};
 }
 
 void ResultWindow::setupUi() {
@@ -310,6 +312,24 @@ void ResultWindow::renameTriggered() {
   const QModelIndex cell = resultsModel_->index(current.row(), NAME_COLUMN);
   resultsView_->setCurrentIndex(cell);
   resultsView_->edit(cell);
+}
+
+void ResultWindow::reprioritizeTriggered() {
+  const std::unique_ptr<core::gui::PrioritizeDialog> model =
+      app_->model().create_prioritize_dialog();
+  PrioritizeDialog dialog(*model, this);
+  if (dialog.exec() == QDialog::Accepted)
+    model->perform_reprioritization();
+}
+
+void ResultWindow::passExportColumns() {
+  std::vector<core::Fennikin::ExportColumn> columns;
+  for (const tscommon::gui::Column* column :
+       resultsModel_->resultTable().columns().ordered_columns()) {
+    if (column->visible && column->name != "marked")
+      columns.push_back({column->name, column->display});
+  }
+  app_->model().set_export_columns(std::move(columns));
 }
 
 void ResultWindow::saveResultsTriggered() {

@@ -85,6 +85,8 @@ public:
   void deltaTriggered(bool checked);
   // Opens the editor on the name of the current row.
   void renameTriggered();
+  // The re-prioritize dialog, modal, over a fresh model; accepted, the groups are re-ordered.
+  void reprioritizeTriggered();
   // Asks for a file name, then saveResultsAs.
   void saveResultsTriggered();
   // ".fennikin" is appended unless present; the path goes first in the recent results.
@@ -100,8 +102,8 @@ protected:
 
 private:
   void setupActions();
-  // The actions whose coordinator operations this build lacks: shown, but disabled.
-  QList<QAction*> actionsAwaitingCoordinator() const;
+  // The exports show the table's visible columns in the user's order.
+  void passExportColumns();
   void setupMenus();
   void setupUi();
   void fillColumnsMenu();

@@ -21,6 +21,8 @@ protected:
   // Files that are not photos take no part. Throws std::invalid_argument ("Invalid scan type")
   // for any other scan type.
   std::vector<Match> _getmatches(std::vector<FilePtr> files, tscommon::Job& j) override;
+  // Pictures are alike by their blocks; the file contents scans are not this mode's.
+  bool _groups_equal_contents() const override { return false; }
 };
 
 } // namespace core::pe

@@ -165,7 +165,7 @@ std::vector<GroupPtr> Scanner::get_dupe_groups(const std::vector<FilePtr>& files
   discarded_file_count_ = 0;
   left_out_file_count_ = 0;
   word_classes_.reset();
-  if (is_contents_scan(scan_type))
+  if (_groups_equal_contents())
     return contents_groups(std::move(unique_files), ignore_list, j);
   std::vector<Match> matches = _getmatches(std::move(unique_files), j);
   if (word_classes_) {
@@ -236,6 +236,10 @@ std::vector<GroupPtr> Scanner::finish(std::vector<GroupPtr> groups) const {
   for (const GroupPtr& group : groups)
     group->prioritize(key, tie_breaker);
   return groups;
+}
+
+bool Scanner::_groups_equal_contents() const {
+  return is_contents_scan(scan_type);
 }
 
 std::unique_ptr<tscommon::Job> Scanner::read_sizes(std::vector<FilePtr>& files,

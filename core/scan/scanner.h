@@ -91,6 +91,9 @@ protected:
   // return no match records: files alike in everything compared are grouped as classes, and
   // the pairs between classes become records only in grouping.
   virtual std::vector<Match> _getmatches(std::vector<FilePtr> files, tscommon::Job& j);
+  // Whether the scan groups classes of equal contents directly, without the matching step: true
+  // for Contents and Folders scans of a scanner that offers them.
+  virtual bool _groups_equal_contents() const;
   // The reference key: larger files rank first.
   virtual tscommon::SortValue _key_func(File& file) const;
   // Whether `other` should replace `candidate` as the reference when their keys are equal:

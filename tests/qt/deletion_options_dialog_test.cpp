@@ -1,5 +1,8 @@
 #include "qt/deletion_options_dialog.h"
 
+#include <optional>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -7,35 +10,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 
+#include "core/gui/deletion_options.h"
 #include "qtlib/radio_box.h"
+#include "tests/qt/modal.h"
 
 namespace {
 
-using Link = fkqt::DeletionOptionsModel::Link;
-
-// The model side as the deletion options model behaves: the link choices follow the link flag.
-class Options : public fkqt::DeletionOptionsModel {
-public:
-  bool supports_links() const override { return links; }
-  bool link_deleted() const override { return link_deleted_; }
-  void set_link_deleted(bool flag) override {
-    link_deleted_ = flag;
-    if (dialog)
-      dialog->set_hardlink_option_enabled(flag && links);
-  }
-  Link link_type() const override { return type; }
-  void set_link_type(Link value) override { type = value; }
-  bool direct() const override { return direct_; }
-  void set_direct(bool flag) override { direct_ = flag; }
-
-  bool links = true;
-  bool link_deleted_ = false;
-  Link type = Link::Symbolic;
-  bool direct_ = false;
-  fkqt::DeletionOptions* dialog = nullptr;
-};
+using testing_support::answer_modal;
 
 QPushButton* button(fkqt::DeletionOptions& dialog, const QString& text) {
   for (QAbstractButton* candidate : dialog.buttonBox->buttons()) {
@@ -45,67 +27,67 @@ QPushButton* button(fkqt::DeletionOptions& dialog, const QString& text) {
   return nullptr;
 }
 
-TEST(DeletionOptionsDialog, UnsupportedLinksCannotBeChosen) {
-  Options options;
-  options.links = false;
-  fkqt::DeletionOptions dialog(nullptr, options);
-  EXPECT_EQ(dialog.linkCheckbox->text(), "Link deleted files (unsupported)");
-  EXPECT_FALSE(dialog.linkCheckbox->isEnabled());
-}
+class DeletionOptionsDialog : public testing::Test {
+protected:
+  core::gui::DeletionOptions options;
+  fkqt::DeletionOptions dialog{nullptr, options};
+};
 
-TEST(DeletionOptionsDialog, LinkFlagEnablesTheLinkTypes) {
-  Options options;
-  fkqt::DeletionOptions dialog(nullptr, options);
-  options.dialog = &dialog;
+TEST_F(DeletionOptionsDialog, TheLinkFlagEnablesTheLinkTypes) {
+  EXPECT_EQ(dialog.linkCheckbox->text(), "Link deleted files");
   EXPECT_FALSE(dialog.linkTypeRadio->isEnabled());
   dialog.linkCheckbox->click();
-  EXPECT_TRUE(options.link_deleted_);
+  EXPECT_TRUE(options.link_deleted());
   EXPECT_TRUE(dialog.linkTypeRadio->isEnabled());
   dialog.linkCheckbox->click();
+  EXPECT_FALSE(options.link_deleted());
   EXPECT_FALSE(dialog.linkTypeRadio->isEnabled());
 }
 
-TEST(DeletionOptionsDialog, ProceedWritesTheChoicesBackCancelToo) {
-  Options options;
-  fkqt::DeletionOptions dialog(nullptr, options);
-  options.dialog = &dialog;
-  dialog.update_msg("You are sending 2 file(s) to the Trash.");
-  EXPECT_EQ(dialog.msgLabel->text(), "You are sending 2 file(s) to the Trash.");
-  QTimer::singleShot(0, &dialog, [&] {
-    dialog.linkCheckbox->click();
-    dialog.linkTypeRadio->buttons()[1]->click();
-    button(dialog, "Proceed")->click();
+TEST_F(DeletionOptionsDialog, ProceedGivesTheChoicesAndEachShowStartsFromNothing) {
+  answer_modal<fkqt::DeletionOptions>([&](fkqt::DeletionOptions& shown) {
+    EXPECT_EQ(shown.msgLabel->text(), "You are sending 2 file(s) to the Trash.");
+    shown.linkCheckbox->click();
+    shown.linkTypeRadio->buttons()[1]->click();
+    shown.directCheckbox->click();
+    button(shown, "Proceed")->click();
   });
-  EXPECT_TRUE(dialog.show());
-  EXPECT_TRUE(options.link_deleted_);
-  EXPECT_EQ(options.type, Link::Hard);
-  EXPECT_FALSE(options.direct_);
+  EXPECT_TRUE(options.show(2, std::nullopt));
+  EXPECT_EQ(options.chosen_link(), core::LinkType::Hard);
+  EXPECT_TRUE(options.direct());
 
-  options.link_deleted_ = false;
-  options.type = Link::Symbolic;
-  QTimer::singleShot(0, &dialog, [&] {
-    EXPECT_FALSE(dialog.linkCheckbox->isChecked()) << "each show starts from the model";
-    dialog.directCheckbox->click();
-    button(dialog, "Cancel")->click();
+  answer_modal<fkqt::DeletionOptions>([&](fkqt::DeletionOptions& shown) {
+    EXPECT_FALSE(shown.linkCheckbox->isChecked());
+    EXPECT_FALSE(shown.linkTypeRadio->isEnabled());
+    EXPECT_EQ(shown.linkTypeRadio->selected_index(), 0);
+    EXPECT_FALSE(shown.directCheckbox->isChecked());
+    shown.directCheckbox->click();
+    button(shown, "Cancel")->click();
   });
-  EXPECT_FALSE(dialog.show());
-  EXPECT_TRUE(options.direct_);
+  EXPECT_FALSE(options.show(1, std::nullopt)) << "cancelling cancels the deletion";
 }
 
-TEST(DeletionOptionsDialog, CloneIsOfferedOnlyWhereTheFileSystemSharesBlocks) {
-  Options options;
-  fkqt::DeletionOptions dialog(nullptr, options);
-  EXPECT_EQ(dialog.linkTypeRadio->items().size(), 2);
-  dialog.set_clone_option_enabled(true, "");
-  ASSERT_EQ(dialog.linkTypeRadio->items().size(), 3);
-  EXPECT_EQ(dialog.linkTypeRadio->items()[2], "Clone");
-  options.type = Link::Clone;
-  QTimer::singleShot(0, &dialog, [&] { button(dialog, "Proceed")->click(); });
-  EXPECT_TRUE(dialog.show());
-  EXPECT_EQ(options.type, Link::Clone);
-  dialog.set_clone_option_enabled(false, "ext4 cannot share blocks");
-  EXPECT_EQ(dialog.linkTypeRadio->items().size(), 2);
-  EXPECT_EQ(dialog.linkTypeRadio->toolTip(), "ext4 cannot share blocks");
+TEST_F(DeletionOptionsDialog, CloneIsDisabledWithTheReasonWhereBlocksCannotBeShared) {
+  answer_modal<fkqt::DeletionOptions>([&](fkqt::DeletionOptions& shown) {
+    shown.linkCheckbox->click();
+    EXPECT_TRUE(shown.cloneButton().isEnabled());
+    EXPECT_TRUE(shown.cloneButton().toolTip().isEmpty());
+    shown.cloneButton().click();
+    button(shown, "Proceed")->click();
+  });
+  EXPECT_TRUE(options.show(1, std::nullopt));
+  EXPECT_EQ(options.chosen_link(), core::LinkType::Clone);
+
+  answer_modal<fkqt::DeletionOptions>([&](fkqt::DeletionOptions& shown) {
+    shown.linkCheckbox->click();
+    EXPECT_EQ(shown.linkTypeRadio->items().size(), 3) << "still listed";
+    EXPECT_FALSE(shown.cloneButton().isEnabled());
+    EXPECT_EQ(shown.cloneButton().toolTip(), "ext4 cannot share blocks");
+    shown.cloneButton().click();
+    button(shown, "Proceed")->click();
+  });
+  EXPECT_TRUE(options.show(1, std::string("ext4 cannot share blocks")));
+  EXPECT_EQ(options.chosen_link(), core::LinkType::Symbolic);
 }
 
 } // namespace

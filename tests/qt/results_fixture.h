@@ -36,9 +36,24 @@ public:
     stored[std::string(key)] = value;
   }
   void show_message(const std::string& message) override { messages.push_back(message); }
+  bool ask_yes_no(const std::string& prompt) override {
+    questions.push_back(prompt);
+    return answer;
+  }
+  std::string select_dest_folder(const std::string& /*prompt*/) override { return dest_folder; }
+  std::string select_dest_file(const std::string& /*prompt*/,
+                               std::string_view /*extension*/) override {
+    return dest_file;
+  }
 
   std::map<std::string, tscommon::Value, std::less<>> stored;
   std::vector<std::string> messages;
+  std::vector<std::string> questions;
+  // Every question is answered with it.
+  bool answer = true;
+  // What the choosers answer; empty: cancelled.
+  std::string dest_folder;
+  std::string dest_file;
 };
 
 class TestHost : public QObject, public fkqt::ResultsHost {
@@ -80,6 +95,10 @@ protected:
   // A scan of the same folders, which makes a new result table.
   void rescan() {
     app.start_scanning();
+    finish_job();
+  }
+  // Waits for the running job and lets its completion reach the results.
+  void finish_job() {
     while (app.progress_window().job_running())
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     app.progress_window().pulse();

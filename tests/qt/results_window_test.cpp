@@ -10,15 +10,27 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QListView>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "core/gui/prioritize_dialog.h"
 #include "core/gui/result_table.h"
+#include "qt/prioritization_list.h"
+#include "qt/prioritize_dialog.h"
 #include "qt/results_model.h"
 #include "qt/results_view.h"
 #include "qtlib/search_edit.h"
 #include "qtlib/text_conversion.h"
+#include "support/fake_desktop_services.h"
 #include "support/model_check.h"
+#include "tests/qt/modal.h"
 #include "tests/qt/results_fixture.h"
 
 namespace {
@@ -37,6 +49,10 @@ protected:
     dir.create_file("tree/c/alone.txt", "nothing like it");
     scan();
     ASSERT_EQ(app.results().groups().size(), 2u);
+    openWindow();
+  }
+
+  void openWindow() {
     window = std::make_unique<ResultWindow>(host);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -69,7 +85,9 @@ protected:
   }
   void selectRow(int row) {
     table().setFocus();
-    table().selectRow(row);
+    // Through the selection model: selectRow() would heed the modifiers of the last key event.
+    table().selectionModel()->setCurrentIndex(
+        model().index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   }
 
   std::unique_ptr<ResultWindow> window;
@@ -286,6 +304,195 @@ TEST_F(ResultWindowTest, GeometryIsStoredOnWillSavePrefsAndTakenByTheNextPage) {
   rescan();
   ResultWindow next(host);
   EXPECT_EQ(next.size(), QSize(700, 420));
+}
+
+struct ActionCase {
+  const char* what;
+  QKeyCombination keys;
+  // Marks the selected duplicate first.
+  bool mark;
+  // Checks the effect on `file`, the selected duplicate.
+  std::function<void(const core::FilePtr& file)> check;
+};
+
+TEST_F(ResultWindowTest, EachActionOnTheSelectionOrTheMarksReachesTheCoordinator) {
+  auto services = std::make_shared<testing_support::FakeDesktopServices>(dir / "desktop");
+  testing_support::InstalledDesktopServices installed(services);
+  const auto in_results = [this](const core::FilePtr& file) {
+    const auto& dupes = app.results().dupes();
+    return std::find(dupes.begin(), dupes.end(), file) != dupes.end();
+  };
+  const ActionCase cases[] = {
+      {"remove marked", Qt::ControlModifier | Qt::Key_R, true,
+       [&](const core::FilePtr& file) {
+         EXPECT_FALSE(in_results(file));
+         EXPECT_TRUE(file->path().exists()) << "removed from the results only";
+       }},
+      {"remove selected", Qt::ControlModifier | Qt::Key_Delete, false,
+       [&](const core::FilePtr& file) {
+         EXPECT_FALSE(in_results(file));
+         EXPECT_TRUE(file->path().exists());
+       }},
+      {"ignore selected", Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Delete, false,
+       [&](const core::FilePtr& file) {
+         EXPECT_FALSE(in_results(file));
+         EXPECT_EQ(app.ignore_list().size(), 1u);
+       }},
+      {"make reference", Qt::ControlModifier | Qt::Key_Space, false,
+       [&](const core::FilePtr& file) {
+         EXPECT_EQ(app.results().get_group_of_duplicate(file.get())->ref(), file);
+       }},
+      {"open", Qt::ControlModifier | Qt::Key_O, false,
+       [&](const core::FilePtr& file) {
+         EXPECT_EQ(services->opened, std::vector<tscommon::Path>{file->path()});
+       }},
+      {"reveal", Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_O, false,
+       [&](const core::FilePtr& file) {
+         EXPECT_EQ(services->opened, std::vector<tscommon::Path>{file->path().parent()});
+       }},
+      {"copy marked", Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_M, true,
+       [&](const core::FilePtr& file) {
+         finish_job();
+         EXPECT_TRUE(file->path().exists());
+         EXPECT_TRUE((dir / "dest" / std::string(file->name())).exists());
+       }},
+      {"move marked", Qt::ControlModifier | Qt::Key_M, true,
+       [&](const core::FilePtr& file) {
+         const tscommon::Path origin = file->path();
+         finish_job();
+         EXPECT_FALSE(origin.exists());
+         EXPECT_TRUE((dir / "dest" / std::string(origin.name())).exists());
+         EXPECT_FALSE(in_results(file));
+       }},
+  };
+  view.dest_folder = (dir / "dest").str();
+  app.options()["copymove_dest_type"] = 0;
+  for (const ActionCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    window.reset();
+    services->opened.clear();
+    view.messages.clear();
+    app.ignore_list().Clear();
+    if ((dir / "dest").exists())
+      (dir / "dest").rmtree();
+    rescan();
+    openWindow();
+    const int dupe = firstDupeRow();
+    const core::FilePtr file = resultTable().row(static_cast<std::size_t>(dupe)).dupe();
+    selectRow(dupe);
+    if (c.mark)
+      QTest::keyClick(&table(), Qt::Key_Space);
+    QTest::keyClick(&table(), c.keys.key(), c.keys.keyboardModifiers());
+    c.check(file);
+    for (const std::string& message : view.messages)
+      EXPECT_NE(message.find("successfully"), std::string::npos) << message;
+  }
+}
+
+TEST_F(ResultWindowTest, TheExportShowsTheVisibleColumnsInTheirOrderOnScreen) {
+  QHeaderView* header = table().horizontalHeader();
+  header->moveSection(header->visualIndex(column("size")), 1);
+  view.dest_file = (dir / "out.csv").str();
+  window->actionExportToCSV->trigger();
+  const std::string csv = testing_support::read_file(dir / "out.csv");
+  const std::string first_line = csv.substr(0, csv.find('\n'));
+  const auto& columns = resultTable().columns();
+  const std::string size_title = columns.column_by_name("size").display;
+  const std::string name_title = columns.column_by_name("name").display;
+  EXPECT_LT(first_line.find(size_title), first_line.find(name_title)) << first_line;
+  EXPECT_EQ(first_line.find(columns.column_by_name("extension").display), std::string::npos)
+      << "a hidden column is left out: " << first_line;
+}
+
+TEST_F(ResultWindowTest, ReprioritizingFromThePageReordersTheGroups) {
+  const auto answered =
+      testing_support::answer_modal<fkqt::PrioritizeDialog>([](fkqt::PrioritizeDialog& dialog) {
+        QComboBox& categories = dialog.categoryCombobox();
+        categories.setCurrentIndex(categories.findText("Filename"));
+        QListView& criteria = dialog.criteriaListView();
+        const QModelIndexList longest =
+            criteria.model()->match(criteria.model()->index(0, 0), Qt::DisplayRole, "Longest");
+        ASSERT_EQ(longest.size(), 1);
+        criteria.selectionModel()->select(longest[0], QItemSelectionModel::ClearAndSelect);
+        dialog.addCriteriaButton().click();
+        EXPECT_EQ(dialog.prioritizationListView().model()->rowCount(), 1);
+        dialog.buttonBox().button(QDialogButtonBox::Ok)->click();
+      });
+  window->actionReprioritize->trigger();
+  EXPECT_TRUE(*answered);
+  for (const core::GroupPtr& group : app.results().groups()) {
+    const std::string ref(group->ref()->name());
+    EXPECT_TRUE(ref == "report copy.txt" || ref == "photo-1.jpg") << ref;
+  }
+  EXPECT_EQ(view.messages.size(), 1u) << "the count of changed groups";
+
+  // Cancelled, nothing changes.
+  const core::FilePtr before = app.results().groups().front()->ref();
+  testing_support::answer_modal<fkqt::PrioritizeDialog>([](fkqt::PrioritizeDialog& dialog) {
+    dialog.buttonBox().button(QDialogButtonBox::Cancel)->click();
+  });
+  window->actionReprioritize->trigger();
+  EXPECT_EQ(app.results().groups().front()->ref(), before);
+  EXPECT_EQ(view.messages.size(), 1u);
+}
+
+class PrioritizationDrag : public ResultWindowTest {
+protected:
+  void SetUp() override {
+    ResultWindowTest::SetUp();
+    model = app.create_prioritize_dialog();
+    dialog = std::make_unique<fkqt::PrioritizeDialog>(*model);
+    QComboBox& categories = dialog->categoryCombobox();
+    categories.setCurrentIndex(categories.findText("Filename"));
+    dialog->criteriaListView().selectAll();
+    dialog->addCriteriaButton().click();
+    ASSERT_EQ(chosen(),
+              (QStringList{"Filename (Ends with number)", "Filename (Doesn't end with number)",
+                           "Filename (Longest)", "Filename (Shortest)"}));
+  }
+
+  QStringList chosen() const {
+    QStringList texts;
+    const QAbstractItemModel& list = dialog->prioritizationList();
+    for (int row = 0; row < list.rowCount(); ++row)
+      texts << list.index(row, 0).data().toString();
+    return texts;
+  }
+  // The payload of a drag of those rows, as the view makes it from its selection.
+  std::unique_ptr<QMimeData> dragged(std::initializer_list<int> rows) {
+    QListView& list = dialog->prioritizationListView();
+    for (int row : rows)
+      list.selectionModel()->select(dialog->prioritizationList().index(row, 0),
+                                    QItemSelectionModel::Select);
+    return std::unique_ptr<QMimeData>(
+        dialog->prioritizationList().mimeData(list.selectionModel()->selectedIndexes()));
+  }
+
+  std::unique_ptr<core::gui::PrioritizeDialog> model;
+  std::unique_ptr<fkqt::PrioritizeDialog> dialog;
+};
+
+TEST_F(PrioritizationDrag, TwoCriteriaDroppedBelowTheLastItemGoToTheEndInOrder) {
+  const std::unique_ptr<QMimeData> data = dragged({1, 0});
+  EXPECT_EQ(data->formats(), QStringList{"application/fennikin.rowindexes"});
+  EXPECT_TRUE(dialog->prioritizationList().dropMimeData(data.get(), Qt::MoveAction, -1, -1, {}));
+  EXPECT_EQ(chosen(),
+            (QStringList{"Filename (Longest)", "Filename (Shortest)", "Filename (Ends with number)",
+                         "Filename (Doesn't end with number)"}));
+  EXPECT_FALSE(dialog->prioritizationListView().selectionModel()->hasSelection());
+}
+
+TEST_F(PrioritizationDrag, DropsWithoutThePayloadOrOntoAnItemAreRefused) {
+  fkqt::PrioritizationList& list = dialog->prioritizationList();
+  const std::unique_ptr<QMimeData> rows = dragged({0});
+  QMimeData text;
+  text.setText("0");
+  QMimeData foreign;
+  foreign.setData("application/fennikin.rowindexes", "7");
+  EXPECT_FALSE(list.dropMimeData(rows.get(), Qt::MoveAction, -1, -1, list.index(2, 0)));
+  EXPECT_FALSE(list.dropMimeData(&text, Qt::MoveAction, -1, -1, {}));
+  EXPECT_FALSE(list.dropMimeData(&foreign, Qt::MoveAction, -1, -1, {}));
+  EXPECT_EQ(chosen().front(), "Filename (Ends with number)");
 }
 
 } // namespace
