@@ -162,8 +162,21 @@ TEST_F(PictureDetailsTest, ZoomStepsAndTheirLimits) {
   EXPECT_DOUBLE_EQ(std::round(controller().currentScale() * 1e9) / 1e9, 1.0);
   EXPECT_FALSE(toolbar().actionNormalSize()->isEnabled()) << "back at 1.0";
 
-  for (int step = 0; step < 11; ++step)
+  // The point at the centre of the view stays there, once the picture is larger than the view.
+  const auto centre = [&] {
+    const ScrollAreaImageViewer& viewer = selectedViewer();
+    const QSizeF half = QSizeF(viewer.viewport()->size()) / 2;
+    return (QPointF(half.width(), half.height()) - QPointF(viewer.imageWidget()->pos())) /
+           viewer.currentScale();
+  };
+  for (int step = 0; step < 11; ++step) {
+    const bool larger = shownSize(selectedViewer()).width() > selectedViewer().viewport()->width();
+    const QPointF before = centre();
     toolbar().actionZoomIn()->trigger();
+    if (larger) {
+      EXPECT_NEAR(centre().x(), before.x(), 1.0) << "zoom step " << step;
+    }
+  }
   EXPECT_NEAR(controller().currentScale(), 11.64, 0.01);
   EXPECT_TRUE(toolbar().actionZoomIn()->isEnabled());
   EXPECT_EQ(shownSize(selectedViewer()), shownSize(referenceViewer()));
