@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolButton>
 
 #include "core/app/fennikin.h"
@@ -124,12 +125,15 @@ void DetailsDialog::showEvent(QShowEvent* event) {
   const int table_height = row_height * tableModel()->rowCount() + header_height +
                            2 * tableView_->frameWidth() + splitter_->handleWidth();
   tableView_->setMaximumHeight(table_height);
-  // The first time, every line shows and the pictures take the rest; the user moves the
-  // splitter from there.
+  // The first time, once docked or floating at its size, every line shows and the pictures take
+  // the rest, the toolbar whole; the user moves the splitter from there.
   if (!sized_) {
     sized_ = true;
-    const int total = std::max(splitter_->height(), height());
-    splitter_->setSizes({std::max(total - table_height, 0), table_height});
+    QTimer::singleShot(0, this, [this, table_height] {
+      const int total = splitter_->height();
+      const int table = std::clamp(total - top_panel_->minimumSizeHint().height(), 0, table_height);
+      splitter_->setSizes({total - table, table});
+    });
   }
   fkqt::DetailsDialog::showEvent(event);
   evenOutViewers();

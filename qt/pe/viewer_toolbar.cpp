@@ -47,6 +47,8 @@ ViewerToolBar::ViewerToolBar(bool theme_icons, QWidget* parent) : QToolBar(paren
 
   for (QAction* action : actions())
     action->setEnabled(false);
+  // Every button shows: none goes into an overflow menu when the dialog is short.
+  setMinimumSize(sizeHint());
 }
 
 QToolButton* ViewerToolBar::swapButton() const {
