@@ -297,7 +297,7 @@ void ScrollAreaController::wheeled(double scale, QPointF shift) {
 void ScrollAreaController::showLoadingNotice() {
   if (!loader_.pending())
     return;
-  const QString loading = trui("Loading picture…");
+  const QString loading = trui("Loading picture...");
   if (wanted_dupe_ && !loader_.find(wanted_dupe_->path()))
     selected_viewer_->showNotice(loading);
   if (wanted_ref_ && wanted_ref_ != wanted_dupe_ && !loader_.find(wanted_ref_->path()))
