@@ -15,18 +15,31 @@ namespace core::detail {
 // a load fills it for every file at once, so it is an open-addressing table (linear probing,
 // deletion by backward shift) whose slots hold the file and its group: a lookup reads one cache
 // line, and filling it allocates once instead of once per file.
+//
+// Each entry also carries a pass number, which the results' filter sets on the files it lets
+// through: the visibility test is then the lookup the file needs anyway, and a filter costs no
+// set of its own.
 class FileGroupIndex {
 public:
   // The file's group, or null when the file is in no group.
   const GroupPtr* find(const File* file) const {
-    if (slots_.empty())
-      return nullptr;
-    for (std::size_t i = home(file);; i = next(i)) {
-      if (slots_[i].file == file)
-        return &slots_[i].group;
-      if (!slots_[i].file)
-        return nullptr;
-    }
+    const Slot* slot = find_slot(file);
+    return slot ? &slot->group : nullptr;
+  }
+
+  // The pass number of the file's entry (0 until set); null when the file is in no group.
+  std::uint32_t* pass_of(const File* file) {
+    return const_cast<std::uint32_t*>(std::as_const(*this).pass_of(file));
+  }
+  const std::uint32_t* pass_of(const File* file) const {
+    const Slot* slot = find_slot(file);
+    return slot ? &slot->pass : nullptr;
+  }
+  // Numbers the entries of pass `current` 1 and every other entry 0, so that pass numbers can
+  // start again from 2.
+  void renumber_passes(std::uint32_t current) {
+    for (Slot& slot : slots_)
+      slot.pass = slot.pass == current ? 1 : 0;
   }
 
   void insert_or_assign(const File* file, GroupPtr group) {
@@ -37,7 +50,7 @@ public:
       i = next(i);
     if (!slots_[i].file)
       ++size_;
-    slots_[i] = {file, std::move(group)};
+    slots_[i] = {file, std::move(group), 0};
   }
 
   void erase(const File* file) {
@@ -80,7 +93,19 @@ private:
   struct Slot {
     const File* file = nullptr;
     GroupPtr group;
+    std::uint32_t pass = 0;
   };
+
+  const Slot* find_slot(const File* file) const {
+    if (slots_.empty())
+      return nullptr;
+    for (std::size_t i = home(file);; i = next(i)) {
+      if (slots_[i].file == file)
+        return &slots_[i];
+      if (!slots_[i].file)
+        return nullptr;
+    }
+  }
 
   std::size_t home(const File* file) const {
     auto x = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(file));
