@@ -33,13 +33,13 @@ public:
   }
   const std::uint32_t* pass_of(const File* file) const {
     const Slot* slot = find_slot(file);
-    return slot ? &slot->pass : nullptr;
+    return slot ? &passes_[static_cast<std::size_t>(slot - slots_.data())] : nullptr;
   }
   // Numbers the entries of pass `current` 1 and every other entry 0, so that pass numbers can
   // start again from 2.
   void renumber_passes(std::uint32_t current) {
-    for (Slot& slot : slots_)
-      slot.pass = slot.pass == current ? 1 : 0;
+    for (std::uint32_t& pass : passes_)
+      pass = pass == current ? 1 : 0;
   }
 
   void insert_or_assign(const File* file, GroupPtr group) {
@@ -50,7 +50,8 @@ public:
       i = next(i);
     if (!slots_[i].file)
       ++size_;
-    slots_[i] = {file, std::move(group), 0};
+    slots_[i] = {file, std::move(group)};
+    passes_[i] = 0;
   }
 
   void erase(const File* file) {
@@ -70,15 +71,18 @@ public:
       if (stays)
         continue;
       slots_[hole] = std::move(slots_[i]);
+      passes_[hole] = passes_[i];
       hole = i;
     }
     slots_[hole] = Slot{};
+    passes_[hole] = 0;
     --size_;
   }
 
   // Empties the index and gives its memory back.
   void clear() {
     std::vector<Slot>().swap(slots_);
+    std::vector<std::uint32_t>().swap(passes_);
     size_ = 0;
   }
 
@@ -93,7 +97,6 @@ private:
   struct Slot {
     const File* file = nullptr;
     GroupPtr group;
-    std::uint32_t pass = 0;
   };
 
   const Slot* find_slot(const File* file) const {
@@ -119,17 +122,22 @@ private:
   void rehash(std::size_t slot_count) {
     std::vector<Slot> old(slot_count);
     old.swap(slots_);
-    for (Slot& slot : old) {
-      if (!slot.file)
+    std::vector<std::uint32_t> old_passes(slot_count);
+    old_passes.swap(passes_);
+    for (std::size_t k = 0; k < old.size(); ++k) {
+      if (!old[k].file)
         continue;
-      std::size_t i = home(slot.file);
+      std::size_t i = home(old[k].file);
       while (slots_[i].file)
         i = next(i);
-      slots_[i] = std::move(slot);
+      slots_[i] = std::move(old[k]);
+      passes_[i] = old_passes[k];
     }
   }
 
   std::vector<Slot> slots_;
+  // Each slot's pass number, apart, so that a slot stays three words.
+  std::vector<std::uint32_t> passes_;
   std::size_t size_ = 0;
 };
 
