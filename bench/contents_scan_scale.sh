@@ -98,7 +98,7 @@ if [ ! -d "$collect" ]; then
   python3 "$here/gen_tree.py" "$collect.tmp" > /dev/null
   # Copies of 20 folders without sub-folders beside the originals: whole folders for the
   # folder scan to find.
-  find "$collect.tmp" -mindepth 3 -type d -links 2 -name 'folder_*' | sort | head -20 |
+  find "$collect.tmp" -mindepth 3 -type d -links 2 -name 'folder_*' | sort | sed -n 1,20p |
     while read -r folder; do cp -a "$folder" "$folder-copy"; done
   mv "$collect.tmp" "$collect"
 fi
