@@ -311,10 +311,10 @@ std::vector<GroupPtr> Scanner::contents_groups(std::vector<FilePtr> files,
   std::unordered_set<Path> nested;
   if (scan_type == ScanType::Folders && !classes.empty())
     nested = nested_folders(classes);
-  // A file is in one class: the disk is asked once per file.
+  // The classes hold only files that the matcher found unchanged, so still there, after their
+  // digests were known.
   std::vector<ContentsClass> parts;
   for (ContentsClass& members : classes) {
-    std::erase_if(members, [](const FilePtr& file) { return !file->path().exists(); });
     if (mix_file_kind) {
       parts.push_back(std::move(members));
       continue;
