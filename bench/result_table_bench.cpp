@@ -66,7 +66,8 @@ struct Fixture {
       }
       for (int i = 0; i < GROUP_SIZE; ++i) {
         for (int j = i + 1; j < GROUP_SIZE; ++j)
-          group->add_match({files[i], files[j], 100});
+          group->add_match(
+              {files[static_cast<std::size_t>(i)], files[static_cast<std::size_t>(j)], 100});
       }
       groups.push_back(group);
     }
