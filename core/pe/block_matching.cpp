@@ -255,18 +255,23 @@ std::vector<IdMatch> async_compare(const std::vector<std::int64_t>& ref_ids,
                                    const std::optional<std::vector<std::int64_t>>& other_ids,
                                    const std::string& cache_path, int threshold,
                                    const PictureInfoMap& picinfo) {
+  auto cache = get_cache(cache_path, /*readonly=*/true);
+  std::vector<IdMatch> kept = async_compare(ref_ids, other_ids, *cache, threshold, picinfo);
+  cache->close();
+  return kept;
+}
+
+std::vector<IdMatch> async_compare(const std::vector<std::int64_t>& ref_ids,
+                                   const std::optional<std::vector<std::int64_t>>& other_ids,
+                                   Cache& cache, int threshold, const PictureInfoMap& picinfo) {
   using Entry = std::pair<std::int64_t, Blocks>;
   std::vector<Entry> refs, others;
-  {
-    auto cache = get_cache(cache_path, /*readonly=*/true);
-    cache->get_multiple(
-        ref_ids, [&](std::int64_t id, Blocks blocks) { refs.emplace_back(id, std::move(blocks)); });
-    if (other_ids) {
-      cache->get_multiple(*other_ids, [&](std::int64_t id, Blocks blocks) {
-        others.emplace_back(id, std::move(blocks));
-      });
-    }
-    cache->close();
+  cache.get_multiple(
+      ref_ids, [&](std::int64_t id, Blocks blocks) { refs.emplace_back(id, std::move(blocks)); });
+  if (other_ids) {
+    cache.get_multiple(*other_ids, [&](std::int64_t id, Blocks blocks) {
+      others.emplace_back(id, std::move(blocks));
+    });
   }
   const int limit = 100 - threshold;
   const PictureInfo unknown;
@@ -326,13 +331,16 @@ std::vector<PictureMatch> getmatches(const std::vector<PicturePtr>& pictures,
       if (found[i] && by_id.emplace(*found[i], prepared[i]).second)
         ids.push_back(*found[i]);
     }
-    // Workers open their own connections; the writer is gone before the first starts.
     cache->close();
   }
 
   std::vector<IdMatch> collected;
   try {
     const std::size_t processors = tscommon::core_count();
+    // Each worker's own read-only connection, opened at its first task and kept for the others:
+    // a connection per task would read the store's pages anew for every one. Declared before the
+    // pool, whose end waits for the workers, so that no worker outlives its connection.
+    std::vector<std::unique_ptr<Cache>> connections(processors);
     WorkerPool pool(processors);
     auto chunks = get_chunks(ids, processors);
     ids = {};
@@ -390,12 +398,16 @@ std::vector<PictureMatch> getmatches(const std::vector<PicturePtr>& pictures,
         describe(chunks[*second]);
         other = chunks[*second];
       }
-      auto task = std::make_shared<std::packaged_task<std::vector<IdMatch>()>>(
-          [ref = chunks[first], other = std::move(other), path, threshold, info = std::move(info)] {
-            return async_compare(ref, other, path, threshold, info);
+      auto task = std::make_shared<std::packaged_task<std::vector<IdMatch>(std::size_t)>>(
+          [&connections, ref = chunks[first], other = std::move(other), path, threshold,
+           info = std::move(info)](std::size_t worker) {
+            std::unique_ptr<Cache>& cache = connections[worker];
+            if (!cache)
+              cache = get_cache(path, /*readonly=*/true);
+            return async_compare(ref, other, *cache, threshold, info);
           });
       pending.push_back(task->get_future());
-      pool.submit([task] { (*task)(); });
+      pool.submit([task](std::size_t worker) { (*task)(worker); });
       collect(results_queue_limit());
     }
     collect(0);

@@ -15,6 +15,8 @@
 // that read the blocks from the cache themselves.
 namespace core::pe {
 
+class Cache;
+
 inline constexpr int BLOCK_COUNT_PER_SIDE = 15;
 // Block pairs compared before the comparer may give up on clearly different pictures.
 inline constexpr int MIN_ITERATIONS = 3;
@@ -71,6 +73,10 @@ std::vector<IdMatch> async_compare(const std::vector<std::int64_t>& ref_ids,
                                    const std::optional<std::vector<std::int64_t>>& other_ids,
                                    const std::string& cache_path, int threshold,
                                    const PictureInfoMap& picinfo);
+// The same through a read-only connection that the worker keeps for all its tasks.
+std::vector<IdMatch> async_compare(const std::vector<std::int64_t>& ref_ids,
+                                   const std::optional<std::vector<std::int64_t>>& other_ids,
+                                   Cache& cache, int threshold, const PictureInfoMap& picinfo);
 
 namespace detail {
 // The chunk size for `count` pictures and `processors` processors, logged.
