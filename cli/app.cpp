@@ -27,7 +27,11 @@ namespace cli {
 namespace {
 
 // How often the progress window is pulsed: the progress line is redrawn as often.
-constexpr std::timespec PULSE_INTERVAL{0, 100'000'000};
+constexpr int PULSE_INTERVAL_MS = 100;
+// How soon between two pulses the end of the job is noticed: a scan of a few tenths of a second
+// would otherwise wait out most of a pulse after its end.
+constexpr std::timespec END_CHECK_INTERVAL{0, 2'000'000};
+constexpr int END_CHECKS_PER_PULSE = PULSE_INTERVAL_MS / 2;
 
 // Set by the handler, read by the loop that pulses the progress window. Our worker threads block
 // signals, so the handler runs on the main thread, and its arrival cuts the loop's sleep short.
@@ -99,8 +103,11 @@ void run_scan(core::Fennikin& app, bool show_progress) {
     if (interrupted.load(std::memory_order_relaxed))
       app.progress_window().cancel();
     app.progress_window().pulse();
-    if (progress.shown())
-      ::nanosleep(&PULSE_INTERVAL, nullptr);
+    for (int check = 0;
+         check < END_CHECKS_PER_PULSE && progress.shown() && app.progress_window().job_running() &&
+         !interrupted.load(std::memory_order_relaxed);
+         ++check)
+      ::nanosleep(&END_CHECK_INTERVAL, nullptr);
   }
   if (app.progress_window().job_cancelled())
     throw tscommon::JobCancelled();
