@@ -1,5 +1,6 @@
 #include "core/pe/block_matching.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
@@ -178,37 +179,70 @@ std::vector<PicturePtr> prepare(Cache& cache, const std::vector<PicturePtr>& pic
   return prepared;
 }
 
-// Pictures of different sizes cannot have equal contents: only equal sizes need the digests.
-bool same_contents(Picture& first, Picture& second) {
-  if (first.size() != second.size())
-    return false;
-  const auto a = first.digest();
-  const auto b = second.digest();
-  return a && b && *a == *b;
-}
-
-// Reads beforehand, side by side, the digests that verification will compare, each picture on
-// one thread.
-void read_digests_for_equal_blocks(const std::vector<IdMatch>& collected,
-                                   const std::unordered_map<std::int64_t, PicturePtr>& by_id,
-                                   Job& j) {
-  std::vector<Picture*> needed;
-  std::unordered_set<Picture*> seen;
-  for (const IdMatch& m : collected) {
-    if (m.percentage != 100)
-      continue;
-    Picture* first = by_id.at(m.first).get();
-    Picture* second = by_id.at(m.second).get();
-    if (first->size() != second->size())
-      continue;
-    for (Picture* picture : {first, second}) {
-      if (seen.insert(picture).second)
-        needed.push_back(picture);
+// Which pictures of the 100 % matches hold equal bytes, found before verification asks. Only
+// pictures of equal sizes can; those linked by such matches form sets, and each picture of a set
+// is compared with one member of every class of equal contents found in it so far, so that n
+// copies of one picture take n - 1 comparisons. The sets are compared side by side, each on one
+// thread, so that no picture is read by two threads at once.
+class EqualContents {
+public:
+  EqualContents(const std::vector<IdMatch>& collected,
+                const std::unordered_map<std::int64_t, PicturePtr>& by_id, Job& j) {
+    std::unordered_map<Picture*, Picture*> parent;
+    auto root = [&parent](Picture* p) {
+      while (parent.at(p) != p)
+        p = parent[p] = parent.at(parent.at(p));
+      return p;
+    };
+    std::vector<Picture*> order;
+    for (const IdMatch& m : collected) {
+      if (m.percentage != 100)
+        continue;
+      Picture* first = by_id.at(m.first).get();
+      Picture* second = by_id.at(m.second).get();
+      if (first->size() != second->size())
+        continue;
+      for (Picture* p : {first, second}) {
+        if (parent.emplace(p, p).second)
+          order.push_back(p);
+      }
+      parent[root(first)] = root(second);
     }
+    std::unordered_map<Picture*, std::size_t> set_of_root;
+    std::vector<std::vector<Picture*>> sets;
+    for (Picture* p : order) {
+      auto [it, added] = set_of_root.try_emplace(root(p), sets.size());
+      if (added)
+        sets.emplace_back();
+      sets[it->second].push_back(p);
+      class_of_.emplace(p, nullptr);
+    }
+    // Every entry exists already: each thread writes only the values of its own set's pictures.
+    tscommon::parallel_for(
+        sets.size(),
+        [&](std::size_t i) {
+          std::vector<Picture*> classes;
+          for (Picture* p : sets[i]) {
+            auto found = std::find_if(classes.begin(), classes.end(),
+                                      [p](Picture* member) { return p->same_contents(*member); });
+            if (found == classes.end())
+              found = classes.insert(classes.end(), p);
+            class_of_.at(p) = *found;
+          }
+        },
+        j);
   }
-  tscommon::parallel_for(
-      needed.size(), [&](std::size_t i) { needed[i]->digest(); }, j);
-}
+
+  bool same(Picture& first, Picture& second) const {
+    auto a = class_of_.find(&first);
+    auto b = class_of_.find(&second);
+    return a != class_of_.end() && b != class_of_.end() && a->second == b->second;
+  }
+
+private:
+  // A picture of the same class stands for each class.
+  std::unordered_map<Picture*, Picture*> class_of_;
+};
 
 std::string performed_text(std::size_t performed, std::size_t total) {
   return tscommon::fill_format(tscommon::tr("Performed %d/%d chunk matches"),
@@ -416,7 +450,7 @@ std::vector<PictureMatch> getmatches(const std::vector<PicturePtr>& pictures,
     collected.resize(collected.size() - (collected.size() + 2) / 3);
   }
 
-  read_digests_for_equal_blocks(collected, by_id, *job);
+  const EqualContents equal_contents(collected, by_id, *job);
   const std::size_t total = collected.size();
   auto verified_text = [total](std::size_t done) {
     return tscommon::fill_format(tscommon::tr("Verified %d/%d matches"),
@@ -435,7 +469,7 @@ std::vector<PictureMatch> getmatches(const std::vector<PicturePtr>& pictures,
     const PicturePtr& second = by_id.at(m.second);
     int percentage = m.percentage;
     // Alike blocks are not equal bytes: 100 is kept for pictures whose contents are equal.
-    if (percentage == 100 && !same_contents(*first, *second))
+    if (percentage == 100 && !equal_contents.same(*first, *second))
       percentage = 99;
     if (percentage >= threshold) {
       // Read now so that they are there for display.
