@@ -16,8 +16,10 @@ constexpr int MAX_SEGMENTS = 1024;
 constexpr int MAX_FILL_BYTES = 64;
 // The largest side the decoder accepts.
 constexpr unsigned MAX_SIDE = 65500;
-// Enough for the headers of nearly every photo, EXIF segment and thumbnail included, in one read.
-constexpr std::size_t FIRST_READ = 64 * 1024;
+// The first page, which the EXIF reader reads too: enough for the headers of most photos. Later
+// segments are reached by small reads at their offsets, which skip the thumbnails and colour
+// profiles between them instead of copying them.
+constexpr std::size_t FIRST_READ = 4096;
 
 bool is_frame_marker(unsigned code) {
   return code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
