@@ -298,37 +298,39 @@ std::vector<IdMatch> async_compare(const std::vector<std::int64_t>& ref_ids,
 std::vector<IdMatch> async_compare(const std::vector<std::int64_t>& ref_ids,
                                    const std::optional<std::vector<std::int64_t>>& other_ids,
                                    Cache& cache, int threshold, const PictureInfoMap& picinfo) {
-  using Entry = std::pair<std::int64_t, Blocks>;
-  std::vector<Entry> refs, others;
-  cache.get_multiple(
-      ref_ids, [&](std::int64_t id, Blocks blocks) { refs.emplace_back(id, std::move(blocks)); });
-  if (other_ids) {
-    cache.get_multiple(*other_ids, [&](std::int64_t id, Blocks blocks) {
-      others.emplace_back(id, std::move(blocks));
-    });
-  }
-  const int limit = 100 - threshold;
-  const PictureInfo unknown;
-  auto info = [&](std::int64_t id) -> const PictureInfo& {
-    auto it = picinfo.find(id);
-    return it == picinfo.end() ? unknown : it->second;
+  // Each picture's information is looked up once, not once for each of its pairs.
+  struct Entry {
+    std::int64_t id;
+    Blocks blocks;
+    const PictureInfo* info;
   };
+  const PictureInfo unknown;
+  auto read = [&](const std::vector<std::int64_t>& ids) {
+    std::vector<Entry> entries;
+    entries.reserve(ids.size());
+    cache.get_multiple(ids, [&](std::int64_t id, Blocks blocks) {
+      auto it = picinfo.find(id);
+      entries.push_back({id, std::move(blocks), it == picinfo.end() ? &unknown : &it->second});
+    });
+    return entries;
+  };
+  const std::vector<Entry> refs = read(ref_ids);
+  const std::vector<Entry> others = other_ids ? read(*other_ids) : std::vector<Entry>();
+  const int limit = 100 - threshold;
   std::vector<IdMatch> kept;
   auto compare = [&](const Entry& first, const Entry& second) {
-    const PictureInfo& a = info(first.first);
-    const PictureInfo& b = info(second.first);
-    if (a.is_ref && b.is_ref)
+    if (first.info->is_ref && second.info->is_ref)
       return;
-    if (a.dimensions != b.dimensions)
+    if (first.info->dimensions != second.info->dimensions)
       return;
     int percentage = 0;
     try {
-      percentage = 100 - avgdiff(first.second, second.second, limit, MIN_ITERATIONS);
+      percentage = 100 - avgdiff(first.blocks, second.blocks, limit, MIN_ITERATIONS);
     } catch (const DifferentBlockCountError&) {
     } catch (const NoBlocksError&) {
     }
     if (percentage >= threshold)
-      kept.push_back({first.first, second.first, percentage});
+      kept.push_back({first.id, second.id, percentage});
   };
   if (other_ids) {
     for (const Entry& first : refs)
@@ -375,6 +377,14 @@ std::vector<PictureMatch> getmatches(const std::vector<PicturePtr>& pictures,
     // a connection per task would read the store's pages anew for every one. Declared before the
     // pool, whose end waits for the workers, so that no worker outlives its connection.
     std::vector<std::unique_ptr<Cache>> connections(processors);
+    // The information of every picture, made once and read by every task: a map of each task's
+    // own would be made here and freed on the workers, a few hundred times over.
+    PictureInfoMap info;
+    info.reserve(by_id.size());
+    for (const auto& [id, picture] : by_id)
+      info.emplace(id,
+                   PictureInfo{match_scaled ? std::nullopt : std::optional(picture->dimensions()),
+                               picture->is_ref()});
     WorkerPool pool(processors);
     auto chunks = get_chunks(ids, processors);
     ids = {};
@@ -418,23 +428,12 @@ std::vector<PictureMatch> getmatches(const std::vector<PicturePtr>& pictures,
     };
 
     for (const auto& [first, second] : tasks) {
-      PictureInfoMap info;
-      auto describe = [&](const std::vector<std::int64_t>& chunk) {
-        for (std::int64_t id : chunk) {
-          PicturePtr& picture = by_id.at(id);
-          info[id] = {match_scaled ? std::nullopt : std::optional(picture->dimensions()),
-                      picture->is_ref()};
-        }
-      };
-      describe(chunks[first]);
       std::optional<std::vector<std::int64_t>> other;
-      if (second) {
-        describe(chunks[*second]);
+      if (second)
         other = chunks[*second];
-      }
       auto task = std::make_shared<std::packaged_task<std::vector<IdMatch>(std::size_t)>>(
-          [&connections, ref = chunks[first], other = std::move(other), path, threshold,
-           info = std::move(info)](std::size_t worker) {
+          [&connections, &info, ref = chunks[first], other = std::move(other), path,
+           threshold](std::size_t worker) {
             std::unique_ptr<Cache>& cache = connections[worker];
             if (!cache)
               cache = get_cache(path, /*readonly=*/true);
