@@ -12,8 +12,8 @@ namespace core::pe {
 // is the entry id. A file that is not a database, or a damaged one, is deleted and made anew when
 // opened, so the cache silently starts empty; a table of another layout is replaced.
 // Read-only opens (the worker threads, each keeping one for its comparison tasks) still open the
-// file for writing, but skip the check of every page that a writer's open makes, and map the file
-// rather than reading its pages.
+// file for writing, but skip the check of every page that a writer's open makes, and keep a small
+// page cache.
 class SqliteCache final : public Cache {
 public:
   // ":memory:" is a private in-memory database. Throws sqlite::DatabaseError when the database
