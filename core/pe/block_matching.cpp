@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 #include <future>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -244,6 +245,86 @@ private:
   std::unordered_map<Picture*, Picture*> class_of_;
 };
 
+using BlockEntry = std::pair<std::int64_t, Blocks>;
+
+std::vector<BlockEntry> read_blocks(Cache& cache, const std::vector<std::int64_t>& ids) {
+  std::vector<BlockEntry> entries;
+  entries.reserve(ids.size());
+  cache.get_multiple(
+      ids, [&](std::int64_t id, Blocks blocks) { entries.emplace_back(id, std::move(blocks)); });
+  return entries;
+}
+
+// The pairs of one task: every entry of `refs` with every one of `others`, or every two distinct
+// entries of `refs` when there are no others.
+std::vector<IdMatch> compare_blocks(const std::vector<BlockEntry>& refs,
+                                    const std::vector<BlockEntry>* others, int threshold,
+                                    const PictureInfoMap& picinfo) {
+  // Each picture's information is looked up once, not once for each of its pairs.
+  struct Entry {
+    std::int64_t id;
+    const Blocks* blocks;
+    const PictureInfo* info;
+  };
+  const PictureInfo unknown;
+  auto describe = [&](const std::vector<BlockEntry>& read) {
+    std::vector<Entry> entries;
+    entries.reserve(read.size());
+    for (const auto& [id, blocks] : read) {
+      auto it = picinfo.find(id);
+      entries.push_back({id, &blocks, it == picinfo.end() ? &unknown : &it->second});
+    }
+    return entries;
+  };
+  const std::vector<Entry> first_side = describe(refs);
+  const std::vector<Entry> second_side = others ? describe(*others) : std::vector<Entry>();
+  const int limit = 100 - threshold;
+  std::vector<IdMatch> kept;
+  auto compare = [&](const Entry& first, const Entry& second) {
+    if (first.info->is_ref && second.info->is_ref)
+      return;
+    if (first.info->dimensions != second.info->dimensions)
+      return;
+    int percentage = 0;
+    try {
+      percentage = 100 - avgdiff(*first.blocks, *second.blocks, limit, MIN_ITERATIONS);
+    } catch (const DifferentBlockCountError&) {
+    } catch (const NoBlocksError&) {
+    }
+    if (percentage >= threshold)
+      kept.push_back({first.id, second.id, percentage});
+  };
+  if (others) {
+    for (const Entry& first : first_side)
+      for (const Entry& second : second_side)
+        compare(first, second);
+  } else {
+    for (std::size_t i = 0; i < first_side.size(); ++i)
+      for (std::size_t k = i + 1; k < first_side.size(); ++k)
+        compare(first_side[i], first_side[k]);
+  }
+  return kept;
+}
+
+// The blocks of every chunk, read from the cache by the first worker whose task needs them and
+// then shared by all: a chunk is in as many tasks as there are chunks, and reading it again for
+// each was most of the comparison's work.
+class ChunkBlocks {
+public:
+  explicit ChunkBlocks(const std::vector<std::vector<std::int64_t>>& chunks)
+      : chunks_(chunks), read_(chunks.size()), blocks_(chunks.size()) {}
+
+  const std::vector<BlockEntry>& get(std::size_t chunk, Cache& cache) {
+    std::call_once(read_[chunk], [&] { blocks_[chunk] = read_blocks(cache, chunks_[chunk]); });
+    return blocks_[chunk];
+  }
+
+private:
+  const std::vector<std::vector<std::int64_t>>& chunks_;
+  std::vector<std::once_flag> read_;
+  std::vector<std::vector<BlockEntry>> blocks_;
+};
+
 std::string performed_text(std::size_t performed, std::size_t total) {
   return tscommon::fill_format(tscommon::tr("Performed %d/%d chunk matches"),
                                {std::to_string(performed), std::to_string(total)});
@@ -298,50 +379,11 @@ std::vector<IdMatch> async_compare(const std::vector<std::int64_t>& ref_ids,
 std::vector<IdMatch> async_compare(const std::vector<std::int64_t>& ref_ids,
                                    const std::optional<std::vector<std::int64_t>>& other_ids,
                                    Cache& cache, int threshold, const PictureInfoMap& picinfo) {
-  // Each picture's information is looked up once, not once for each of its pairs.
-  struct Entry {
-    std::int64_t id;
-    Blocks blocks;
-    const PictureInfo* info;
-  };
-  const PictureInfo unknown;
-  auto read = [&](const std::vector<std::int64_t>& ids) {
-    std::vector<Entry> entries;
-    entries.reserve(ids.size());
-    cache.get_multiple(ids, [&](std::int64_t id, Blocks blocks) {
-      auto it = picinfo.find(id);
-      entries.push_back({id, std::move(blocks), it == picinfo.end() ? &unknown : &it->second});
-    });
-    return entries;
-  };
-  const std::vector<Entry> refs = read(ref_ids);
-  const std::vector<Entry> others = other_ids ? read(*other_ids) : std::vector<Entry>();
-  const int limit = 100 - threshold;
-  std::vector<IdMatch> kept;
-  auto compare = [&](const Entry& first, const Entry& second) {
-    if (first.info->is_ref && second.info->is_ref)
-      return;
-    if (first.info->dimensions != second.info->dimensions)
-      return;
-    int percentage = 0;
-    try {
-      percentage = 100 - avgdiff(first.blocks, second.blocks, limit, MIN_ITERATIONS);
-    } catch (const DifferentBlockCountError&) {
-    } catch (const NoBlocksError&) {
-    }
-    if (percentage >= threshold)
-      kept.push_back({first.id, second.id, percentage});
-  };
-  if (other_ids) {
-    for (const Entry& first : refs)
-      for (const Entry& second : others)
-        compare(first, second);
-  } else {
-    for (std::size_t i = 0; i < refs.size(); ++i)
-      for (std::size_t k = i + 1; k < refs.size(); ++k)
-        compare(refs[i], refs[k]);
-  }
-  return kept;
+  const std::vector<BlockEntry> refs = read_blocks(cache, ref_ids);
+  if (!other_ids)
+    return compare_blocks(refs, nullptr, threshold, picinfo);
+  const std::vector<BlockEntry> others = read_blocks(cache, *other_ids);
+  return compare_blocks(refs, &others, threshold, picinfo);
 }
 
 std::vector<PictureMatch> getmatches(const std::vector<PicturePtr>& pictures,
@@ -385,9 +427,10 @@ std::vector<PictureMatch> getmatches(const std::vector<PicturePtr>& pictures,
       info.emplace(id,
                    PictureInfo{match_scaled ? std::nullopt : std::optional(picture->dimensions()),
                                picture->is_ref()});
-    WorkerPool pool(processors);
-    auto chunks = get_chunks(ids, processors);
+    const auto chunks = get_chunks(ids, processors);
     ids = {};
+    ChunkBlocks chunk_blocks(chunks);
+    WorkerPool pool(processors);
     // Each chunk with every later one, then with itself.
     std::vector<std::pair<std::size_t, std::optional<std::size_t>>> tasks;
     for (std::size_t first = 0; first < chunks.size(); ++first) {
@@ -428,16 +471,14 @@ std::vector<PictureMatch> getmatches(const std::vector<PicturePtr>& pictures,
     };
 
     for (const auto& [first, second] : tasks) {
-      std::optional<std::vector<std::int64_t>> other;
-      if (second)
-        other = chunks[*second];
       auto task = std::make_shared<std::packaged_task<std::vector<IdMatch>(std::size_t)>>(
-          [&connections, &info, ref = chunks[first], other = std::move(other), path,
-           threshold](std::size_t worker) {
+          [&connections, &info, &chunk_blocks, first, second, path, threshold](std::size_t worker) {
             std::unique_ptr<Cache>& cache = connections[worker];
             if (!cache)
               cache = get_cache(path, /*readonly=*/true);
-            return async_compare(ref, other, *cache, threshold, info);
+            const std::vector<BlockEntry>& refs = chunk_blocks.get(first, *cache);
+            return compare_blocks(refs, second ? &chunk_blocks.get(*second, *cache) : nullptr,
+                                  threshold, info);
           });
       pending.push_back(task->get_future());
       pool.submit([task](std::size_t worker) { (*task)(worker); });
