@@ -12,7 +12,7 @@
 
 // Matching pictures by the colours of their blocks: every picture's blocks are made once and
 // kept in the picture cache, then every pair of pictures is compared on a pool of worker threads
-// that read the blocks from the cache themselves.
+// that read the blocks from the cache themselves, each chunk of pictures once for all of them.
 namespace core::pe {
 
 class Cache;
