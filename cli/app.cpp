@@ -26,12 +26,10 @@
 namespace cli {
 namespace {
 
-// How often the progress window is pulsed: the progress line is redrawn as often.
-constexpr int PULSE_INTERVAL_MS = 100;
-// How soon between two pulses the end of the job is noticed: a scan of a few tenths of a second
-// would otherwise wait out most of a pulse after its end.
-constexpr std::timespec END_CHECK_INTERVAL{0, 2'000'000};
-constexpr int END_CHECKS_PER_PULSE = PULSE_INTERVAL_MS / 2;
+// How often the progress window is pulsed, and so how long the end of a scan may wait to be seen:
+// a rescan from the digest cache takes a few tenths of a second. The progress line keeps its own
+// slower pace of redrawing.
+constexpr std::timespec PULSE_INTERVAL{0, 10'000'000};
 
 // Set by the handler, read by the loop that pulses the progress window. Our worker threads block
 // signals, so the handler runs on the main thread, and its arrival cuts the loop's sleep short.
@@ -103,11 +101,8 @@ void run_scan(core::Fennikin& app, bool show_progress) {
     if (interrupted.load(std::memory_order_relaxed))
       app.progress_window().cancel();
     app.progress_window().pulse();
-    for (int check = 0;
-         check < END_CHECKS_PER_PULSE && progress.shown() && app.progress_window().job_running() &&
-         !interrupted.load(std::memory_order_relaxed);
-         ++check)
-      ::nanosleep(&END_CHECK_INTERVAL, nullptr);
+    if (progress.shown())
+      ::nanosleep(&PULSE_INTERVAL, nullptr);
   }
   if (app.progress_window().job_cancelled())
     throw tscommon::JobCancelled();

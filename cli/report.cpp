@@ -80,18 +80,19 @@ std::string walk_summary(const core::WalkReport& report) {
   std::string summary;
   if (const std::size_t count = report.left_out.size(); count > 0) {
     summary = tscommon::fill_format(
-        tscommon::tr(count == 1 ? "%d folder left out (%d hidden, %d excluded)"
-                                : "%d folders left out (%d hidden, %d excluded)"),
+        tscommon::tr(count == 1
+                         ? "%d folder left out (%d hidden, %d excluded)"
+                         : tscommon::tr_noop("%d folders left out (%d hidden, %d excluded)")),
         {std::to_string(count), std::to_string(report.left_out_count(Reason::hidden)),
          std::to_string(report.left_out_count(Reason::excluded))});
   }
   if (const std::size_t count = report.unreadable.size(); count > 0) {
     if (!summary.empty())
       summary += "; ";
-    summary +=
-        tscommon::fill_format(tscommon::tr(count == 1 ? "%d file or folder could not be read"
-                                                      : "%d files or folders could not be read"),
-                              {std::to_string(count)});
+    summary += tscommon::fill_format(
+        tscommon::tr(count == 1 ? "%d file or folder could not be read"
+                                : tscommon::tr_noop("%d files or folders could not be read")),
+        {std::to_string(count)});
   }
   return summary;
 }

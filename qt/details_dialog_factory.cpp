@@ -1,6 +1,7 @@
 #include "qt/details_dialog_factory.h"
 
 #include "qt/me/details_dialog.h"
+#include "qt/pe/details_dialog.h"
 #include "qt/se/details_dialog.h"
 
 namespace fkqt {
@@ -12,7 +13,7 @@ DetailsDialog* makeDetailsDialog(core::AppMode mode, QMainWindow& page, ResultsH
   case core::AppMode::Music:
     return new me::DetailsDialog(page, app);
   case core::AppMode::Picture:
-    return nullptr;
+    return new pe::DetailsDialog(page, app);
   }
   return nullptr;
 }

@@ -9,8 +9,7 @@ namespace fkqt {
 class DetailsDialog;
 class ResultsHost;
 
-// The details dialog of `mode` for a new results page, owned by the page; null for the Picture
-// mode, whose dialog with its image viewers is made apart.
+// The details dialog of `mode` for a new results page, owned by the page.
 DetailsDialog* makeDetailsDialog(core::AppMode mode, QMainWindow& page, ResultsHost& app);
 
 } // namespace fkqt

@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   auto app = std::make_unique<qtlib::Application>(argc, argv);
   QCoreApplication::setOrganizationName(QStringLiteral("Tarnwick Software"));
   QCoreApplication::setApplicationName(QStringLiteral("Fennikin"));
-  QCoreApplication::setApplicationVersion(QStringLiteral("4.1.0"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(FENNIKIN_VERSION));
   tscommon::set_desktop_services(std::make_shared<qtlib::QtDesktopServices>());
   core::set_picture_file_class(qtpe::file_class());
   const qtlib::QtLogging logging = qtlib::setupQtLogging();
@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
   auto* termination = new fkqt::TerminationWatch(app.get());
   QGuiApplication::setWindowIcon(
       QIcon(QStringLiteral(":/") + QString::fromUtf8(fkqt::Fennikin::LOGO_NAME)));
+  QGuiApplication::setDesktopFileName(fkqt::DESKTOP_FILE_NAME());
   auto controller = std::make_unique<fkqt::Fennikin>();
   termination->setController(controller.get());
   qtlib::install_excepthook(fkqt::ISSUES_URL());

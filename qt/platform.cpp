@@ -6,10 +6,21 @@
 
 namespace fkqt {
 
+namespace {
+
+bool holdsData(const QDir& folder) {
+  return folder.exists(QStringLiteral("help")) || folder.exists(QStringLiteral("locale"));
+}
+
+} // namespace
+
 QString BASE_PATH() {
-  const QDir base = QFileInfo(QCoreApplication::applicationDirPath()).dir();
-  if (base.exists(QStringLiteral("help")) || base.exists(QStringLiteral("locale")))
-    return base.path();
+  const QDir parent = QFileInfo(QCoreApplication::applicationDirPath()).dir();
+  const QDir shared(parent.filePath(QStringLiteral("share/fennikin")));
+  if (holdsData(shared))
+    return shared.path();
+  if (holdsData(parent))
+    return parent.path();
   return {};
 }
 
@@ -29,6 +40,10 @@ QString INITIAL_FOLDER_IN_DIALOGS() {
 #else
   return QStringLiteral("/");
 #endif
+}
+
+QString DESKTOP_FILE_NAME() {
+  return QStringLiteral(FENNIKIN_APP_ID);
 }
 
 QString HELP_URL() {

@@ -57,8 +57,8 @@ void PreferencesDialogBase::setupUi() {
   tabs_ = new QTabWidget(this);
   // The display page first: a mode's general controls may add to its details group.
   QWidget* display = makeDisplayPage();
-  tabs_->addTab(makeGeneralPage(), QStringLiteral("General"));
-  tabs_->addTab(display, QStringLiteral("Display"));
+  tabs_->addTab(makeGeneralPage(), trui("General"));
+  tabs_->addTab(display, trui("Display"));
   layout->addWidget(tabs_);
   button_box_ = new QDialogButtonBox(
       QDialogButtonBox::Cancel | QDialogButtonBox::Ok | QDialogButtonBox::RestoreDefaults, this);

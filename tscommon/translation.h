@@ -71,4 +71,14 @@ std::string install_gettext_trans_under_qt(const Path& folder, std::optional<std
 // The language code last installed by install_gettext_trans; absent before.
 std::optional<std::string> installed_lang();
 
+// Mark a text that is kept aside and translated where it is shown, so that the extraction of the
+// catalogue templates finds it: tr_noop in "core", trc_noop in the named domain. Both answer the
+// text itself.
+constexpr const char* tr_noop(const char* text) {
+  return text;
+}
+constexpr const char* trc_noop(const char* /*domain*/, const char* text) {
+  return text;
+}
+
 } // namespace tscommon

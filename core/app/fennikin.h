@@ -27,6 +27,7 @@
 #include "core/selection/ignore_list.h"
 #include "tscommon/gui/progress_window.h"
 #include "tscommon/path.h"
+#include "tscommon/translation.h"
 #include "tscommon/value.h"
 
 namespace core {
@@ -139,12 +140,12 @@ public:
 
   // Acting on the results (fennikin_actions.cpp).
   static constexpr std::string_view MSG_NO_SELECTED_DUPES =
-      "There are no selected duplicates. Nothing has been done.";
+      tscommon::tr_noop("There are no selected duplicates. Nothing has been done.");
   static constexpr std::string_view MSG_NO_MARKED_DUPES =
-      "There are no marked duplicates. Nothing has been done.";
-  static constexpr std::string_view MSG_MANY_FILES_TO_OPEN =
+      tscommon::tr_noop("There are no marked duplicates. Nothing has been done.");
+  static constexpr std::string_view MSG_MANY_FILES_TO_OPEN = tscommon::tr_noop(
       "You're about to open many files at once. Depending on what those files are opened with, "
-      "doing so can create quite a mess. Continue?";
+      "doing so can create quite a mess. Continue?");
   gui::DeletionOptions& deletion_options() { return deletion_options_; }
   // Whether the result table shows the duplicates alone; the table keeps it current.
   bool power_marker = false;

@@ -120,7 +120,7 @@ void Fennikin::copy_or_move_marked(bool copy) {
     show(MSG_NO_MARKED_DUPES);
     return;
   }
-  const std::string verb = tscommon::tr(copy ? "copy" : "move");
+  const std::string verb = tscommon::tr(copy ? "copy" : tscommon::tr_noop("move"));
   const std::string destination = view_.select_dest_folder(
       tscommon::fill_format(tscommon::tr("Select a directory to {} marked files to"), {verb}));
   if (destination.empty())

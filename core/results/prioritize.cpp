@@ -49,7 +49,7 @@ std::vector<Criterion> ValueListCategory::criteria_list() const {
 }
 
 std::string NumericalCategory::format_criterion_value(const SortValue& value) const {
-  return tscommon::tr(value == HIGHEST ? "Highest" : "Lowest");
+  return tscommon::tr(value == HIGHEST ? "Highest" : tscommon::tr_noop("Lowest"));
 }
 
 SortValue NumericalCategory::sort_key(File& file, const SortValue& value) const {
@@ -66,7 +66,7 @@ namespace {
 class KindCategory : public ValueListCategory {
 public:
   using ValueListCategory::ValueListCategory;
-  std::string NAME() const override { return "Kind"; }
+  std::string NAME() const override { return tscommon::trc_noop("columns", "Kind"); }
   SortValue extract_value(File& file) const override {
     std::string extension = file.extension();
     return extension.empty() ? std::string("None") : extension;
@@ -78,7 +78,7 @@ public:
 class FolderCategory : public ValueListCategory {
 public:
   using ValueListCategory::ValueListCategory;
-  std::string NAME() const override { return "Folder"; }
+  std::string NAME() const override { return tscommon::trc_noop("columns", "Folder"); }
   SortValue extract_value(File& file) const override { return file.folder_path(); }
   std::string format_criterion_value(const SortValue& value) const override {
     return value.path() ? value.path()->str() : std::string();
@@ -92,15 +92,16 @@ class FilenameCategory : public CriterionCategory {
 public:
   enum Choice { ENDS_WITH_NUMBER = 0, DOESNT_END_WITH_NUMBER = 1, LONGEST = 2, SHORTEST = 3 };
   using CriterionCategory::CriterionCategory;
-  std::string NAME() const override { return "Filename"; }
+  std::string NAME() const override { return tscommon::trc_noop("columns", "Filename"); }
   SortValue extract_value(File& file) const override {
     std::string_view name = file.name();
     const std::size_t dot = name.rfind('.');
     return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
   }
   std::string format_criterion_value(const SortValue& value) const override {
-    static constexpr const char* TEXTS[] = {"Ends with number", "Doesn't end with number",
-                                            "Longest", "Shortest"};
+    static constexpr const char* TEXTS[] = {
+        tscommon::tr_noop("Ends with number"), tscommon::tr_noop("Doesn't end with number"),
+        tscommon::tr_noop("Longest"), tscommon::tr_noop("Shortest")};
     for (int choice = ENDS_WITH_NUMBER; choice <= SHORTEST; ++choice)
       if (value == choice)
         return tscommon::tr(TEXTS[choice]);
@@ -126,17 +127,17 @@ public:
 class SizeCategory : public NumericalCategory {
 public:
   using NumericalCategory::NumericalCategory;
-  std::string NAME() const override { return "Size"; }
+  std::string NAME() const override { return tscommon::trc_noop("columns", "Size"); }
   SortValue extract_value(File& file) const override { return file.size(); }
 };
 
 class MtimeCategory : public NumericalCategory {
 public:
   using NumericalCategory::NumericalCategory;
-  std::string NAME() const override { return "Modification"; }
+  std::string NAME() const override { return tscommon::trc_noop("columns", "Modification"); }
   SortValue extract_value(File& file) const override { return file.mtime(); }
   std::string format_criterion_value(const SortValue& value) const override {
-    return tscommon::tr(value == HIGHEST ? "Newest" : "Oldest");
+    return tscommon::tr(value == HIGHEST ? "Newest" : tscommon::tr_noop("Oldest"));
   }
 };
 
@@ -175,9 +176,9 @@ std::vector<CategoryFactory> music_categories() {
           factory<FolderCategory>(),
           factory<FilenameCategory>(),
           factory<SizeCategory>(),
-          field_factory("Duration", "duration"),
-          field_factory("Bitrate", "bitrate"),
-          field_factory("Samplerate", "samplerate"),
+          field_factory(tscommon::trc_noop("columns", "Duration"), "duration"),
+          field_factory(tscommon::trc_noop("columns", "Bitrate"), "bitrate"),
+          field_factory(tscommon::trc_noop("columns", "Samplerate"), "samplerate"),
           factory<MtimeCategory>()};
 }
 
