@@ -1,6 +1,8 @@
 #include "qtpe/file.h"
 
+#include "core/pe/jpeg_size.h"
 #include "core/pe/orientation.h"
+#include "tscommon/fd.h"
 #include "tscommon/log.h"
 
 #include <QFile>
@@ -106,6 +108,17 @@ QSize block_decoding_size(const QSize& stored, const QByteArray& format) {
 }
 
 Dimensions File::_plat_get_dimensions() {
+  // A JPEG states its size in its frame header. Reading it there spares a rescan, whose blocks
+  // all come from the picture cache, from starting Qt's image readers for every picture.
+  if (format_hint(path()) == "jpeg") {
+    const tscommon::Fd fd(::open(path().str().c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+      log::warning("Could not read image '%s'", path().str().c_str());
+      return {0, 0};
+    }
+    if (const std::optional<Dimensions> size = core::pe::jpeg_frame_size(fd.get()))
+      return *size;
+  }
   std::unique_ptr<ImageFile> image;
   try {
     image = std::make_unique<ImageFile>(path());

@@ -21,8 +21,9 @@ public:
   std::string class_name() const override { return "File"; }
 
 protected:
-  // The stored size without decoding; (0, 0) with the warning "Could not read image '%s'" when
-  // the file cannot be opened, (0, 0) when the reader knows no size.
+  // The stored size without decoding: a JPEG's from its frame header where that is plain, any
+  // other's from the reader; (0, 0) with the warning "Could not read image '%s'" when the file
+  // cannot be opened, (0, 0) when the reader knows no size.
   core::pe::Dimensions _plat_get_dimensions() override;
   // Throws std::system_error when the file cannot be opened, core::pe::PictureError when it
   // cannot be decoded, std::bad_alloc when its pixels do not fit in memory.

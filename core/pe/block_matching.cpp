@@ -1,10 +1,12 @@
 #include "core/pe/block_matching.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <future>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -178,37 +180,150 @@ std::vector<PicturePtr> prepare(Cache& cache, const std::vector<PicturePtr>& pic
   return prepared;
 }
 
-// Pictures of different sizes cannot have equal contents: only equal sizes need the digests.
-bool same_contents(Picture& first, Picture& second) {
-  if (first.size() != second.size())
-    return false;
-  const auto a = first.digest();
-  const auto b = second.digest();
-  return a && b && *a == *b;
+// Which pictures of the 100 % matches hold equal bytes, found before verification asks. Only
+// pictures of equal sizes can; those linked by such matches form sets, and each picture of a set
+// is compared with one member of every class of equal contents found in it so far, so that n
+// copies of one picture take n - 1 comparisons. The sets are compared side by side, each on one
+// thread, so that no picture is read by two threads at once.
+class EqualContents {
+public:
+  EqualContents(const std::vector<IdMatch>& collected,
+                const std::unordered_map<std::int64_t, PicturePtr>& by_id, Job& j) {
+    std::unordered_map<Picture*, Picture*> parent;
+    auto root = [&parent](Picture* p) {
+      while (parent.at(p) != p)
+        p = parent[p] = parent.at(parent.at(p));
+      return p;
+    };
+    std::vector<Picture*> order;
+    for (const IdMatch& m : collected) {
+      if (m.percentage != 100)
+        continue;
+      Picture* first = by_id.at(m.first).get();
+      Picture* second = by_id.at(m.second).get();
+      if (first->size() != second->size())
+        continue;
+      for (Picture* p : {first, second}) {
+        if (parent.emplace(p, p).second)
+          order.push_back(p);
+      }
+      parent[root(first)] = root(second);
+    }
+    std::unordered_map<Picture*, std::size_t> set_of_root;
+    std::vector<std::vector<Picture*>> sets;
+    for (Picture* p : order) {
+      auto [it, added] = set_of_root.try_emplace(root(p), sets.size());
+      if (added)
+        sets.emplace_back();
+      sets[it->second].push_back(p);
+      class_of_.emplace(p, nullptr);
+    }
+    // Every entry exists already: each thread writes only the values of its own set's pictures.
+    tscommon::parallel_for(
+        sets.size(),
+        [&](std::size_t i) {
+          std::vector<Picture*> classes;
+          for (Picture* p : sets[i]) {
+            auto found = std::find_if(classes.begin(), classes.end(),
+                                      [p](Picture* member) { return p->same_contents(*member); });
+            if (found == classes.end())
+              found = classes.insert(classes.end(), p);
+            class_of_.at(p) = *found;
+          }
+        },
+        j);
+  }
+
+  bool same(Picture& first, Picture& second) const {
+    auto a = class_of_.find(&first);
+    auto b = class_of_.find(&second);
+    return a != class_of_.end() && b != class_of_.end() && a->second == b->second;
+  }
+
+private:
+  // A picture of the same class stands for each class.
+  std::unordered_map<Picture*, Picture*> class_of_;
+};
+
+using BlockEntry = std::pair<std::int64_t, Blocks>;
+
+std::vector<BlockEntry> read_blocks(Cache& cache, const std::vector<std::int64_t>& ids) {
+  std::vector<BlockEntry> entries;
+  entries.reserve(ids.size());
+  cache.get_multiple(
+      ids, [&](std::int64_t id, Blocks blocks) { entries.emplace_back(id, std::move(blocks)); });
+  return entries;
 }
 
-// Reads beforehand, side by side, the digests that verification will compare, each picture on
-// one thread.
-void read_digests_for_equal_blocks(const std::vector<IdMatch>& collected,
-                                   const std::unordered_map<std::int64_t, PicturePtr>& by_id,
-                                   Job& j) {
-  std::vector<Picture*> needed;
-  std::unordered_set<Picture*> seen;
-  for (const IdMatch& m : collected) {
-    if (m.percentage != 100)
-      continue;
-    Picture* first = by_id.at(m.first).get();
-    Picture* second = by_id.at(m.second).get();
-    if (first->size() != second->size())
-      continue;
-    for (Picture* picture : {first, second}) {
-      if (seen.insert(picture).second)
-        needed.push_back(picture);
+// The pairs of one task: every entry of `refs` with every one of `others`, or every two distinct
+// entries of `refs` when there are no others.
+std::vector<IdMatch> compare_blocks(const std::vector<BlockEntry>& refs,
+                                    const std::vector<BlockEntry>* others, int threshold,
+                                    const PictureInfoMap& picinfo) {
+  // Each picture's information is looked up once, not once for each of its pairs.
+  struct Entry {
+    std::int64_t id;
+    const Blocks* blocks;
+    const PictureInfo* info;
+  };
+  const PictureInfo unknown;
+  auto describe = [&](const std::vector<BlockEntry>& read) {
+    std::vector<Entry> entries;
+    entries.reserve(read.size());
+    for (const auto& [id, blocks] : read) {
+      auto it = picinfo.find(id);
+      entries.push_back({id, &blocks, it == picinfo.end() ? &unknown : &it->second});
     }
+    return entries;
+  };
+  const std::vector<Entry> first_side = describe(refs);
+  const std::vector<Entry> second_side = others ? describe(*others) : std::vector<Entry>();
+  const int limit = 100 - threshold;
+  std::vector<IdMatch> kept;
+  auto compare = [&](const Entry& first, const Entry& second) {
+    if (first.info->is_ref && second.info->is_ref)
+      return;
+    if (first.info->dimensions != second.info->dimensions)
+      return;
+    int percentage = 0;
+    try {
+      percentage = 100 - avgdiff(*first.blocks, *second.blocks, limit, MIN_ITERATIONS);
+    } catch (const DifferentBlockCountError&) {
+    } catch (const NoBlocksError&) {
+    }
+    if (percentage >= threshold)
+      kept.push_back({first.id, second.id, percentage});
+  };
+  if (others) {
+    for (const Entry& first : first_side)
+      for (const Entry& second : second_side)
+        compare(first, second);
+  } else {
+    for (std::size_t i = 0; i < first_side.size(); ++i)
+      for (std::size_t k = i + 1; k < first_side.size(); ++k)
+        compare(first_side[i], first_side[k]);
   }
-  tscommon::parallel_for(
-      needed.size(), [&](std::size_t i) { needed[i]->digest(); }, j);
+  return kept;
 }
+
+// The blocks of every chunk, read from the cache by the first worker whose task needs them and
+// then shared by all: a chunk is in as many tasks as there are chunks, and reading it again for
+// each was most of the comparison's work.
+class ChunkBlocks {
+public:
+  explicit ChunkBlocks(const std::vector<std::vector<std::int64_t>>& chunks)
+      : chunks_(chunks), read_(chunks.size()), blocks_(chunks.size()) {}
+
+  const std::vector<BlockEntry>& get(std::size_t chunk, Cache& cache) {
+    std::call_once(read_[chunk], [&] { blocks_[chunk] = read_blocks(cache, chunks_[chunk]); });
+    return blocks_[chunk];
+  }
+
+private:
+  const std::vector<std::vector<std::int64_t>>& chunks_;
+  std::vector<std::once_flag> read_;
+  std::vector<std::vector<BlockEntry>> blocks_;
+};
 
 std::string performed_text(std::size_t performed, std::size_t total) {
   return tscommon::fill_format(tscommon::tr("Performed %d/%d chunk matches"),
@@ -255,52 +370,20 @@ std::vector<IdMatch> async_compare(const std::vector<std::int64_t>& ref_ids,
                                    const std::optional<std::vector<std::int64_t>>& other_ids,
                                    const std::string& cache_path, int threshold,
                                    const PictureInfoMap& picinfo) {
-  using Entry = std::pair<std::int64_t, Blocks>;
-  std::vector<Entry> refs, others;
-  {
-    auto cache = get_cache(cache_path, /*readonly=*/true);
-    cache->get_multiple(
-        ref_ids, [&](std::int64_t id, Blocks blocks) { refs.emplace_back(id, std::move(blocks)); });
-    if (other_ids) {
-      cache->get_multiple(*other_ids, [&](std::int64_t id, Blocks blocks) {
-        others.emplace_back(id, std::move(blocks));
-      });
-    }
-    cache->close();
-  }
-  const int limit = 100 - threshold;
-  const PictureInfo unknown;
-  auto info = [&](std::int64_t id) -> const PictureInfo& {
-    auto it = picinfo.find(id);
-    return it == picinfo.end() ? unknown : it->second;
-  };
-  std::vector<IdMatch> kept;
-  auto compare = [&](const Entry& first, const Entry& second) {
-    const PictureInfo& a = info(first.first);
-    const PictureInfo& b = info(second.first);
-    if (a.is_ref && b.is_ref)
-      return;
-    if (a.dimensions != b.dimensions)
-      return;
-    int percentage = 0;
-    try {
-      percentage = 100 - avgdiff(first.second, second.second, limit, MIN_ITERATIONS);
-    } catch (const DifferentBlockCountError&) {
-    } catch (const NoBlocksError&) {
-    }
-    if (percentage >= threshold)
-      kept.push_back({first.first, second.first, percentage});
-  };
-  if (other_ids) {
-    for (const Entry& first : refs)
-      for (const Entry& second : others)
-        compare(first, second);
-  } else {
-    for (std::size_t i = 0; i < refs.size(); ++i)
-      for (std::size_t k = i + 1; k < refs.size(); ++k)
-        compare(refs[i], refs[k]);
-  }
+  auto cache = get_cache(cache_path, /*readonly=*/true);
+  std::vector<IdMatch> kept = async_compare(ref_ids, other_ids, *cache, threshold, picinfo);
+  cache->close();
   return kept;
+}
+
+std::vector<IdMatch> async_compare(const std::vector<std::int64_t>& ref_ids,
+                                   const std::optional<std::vector<std::int64_t>>& other_ids,
+                                   Cache& cache, int threshold, const PictureInfoMap& picinfo) {
+  const std::vector<BlockEntry> refs = read_blocks(cache, ref_ids);
+  if (!other_ids)
+    return compare_blocks(refs, nullptr, threshold, picinfo);
+  const std::vector<BlockEntry> others = read_blocks(cache, *other_ids);
+  return compare_blocks(refs, &others, threshold, picinfo);
 }
 
 std::vector<PictureMatch> getmatches(const std::vector<PicturePtr>& pictures,
@@ -326,16 +409,28 @@ std::vector<PictureMatch> getmatches(const std::vector<PicturePtr>& pictures,
       if (found[i] && by_id.emplace(*found[i], prepared[i]).second)
         ids.push_back(*found[i]);
     }
-    // Workers open their own connections; the writer is gone before the first starts.
     cache->close();
   }
 
   std::vector<IdMatch> collected;
   try {
     const std::size_t processors = tscommon::core_count();
-    WorkerPool pool(processors);
-    auto chunks = get_chunks(ids, processors);
+    // Each worker's own read-only connection, opened at its first task and kept for the others:
+    // a connection per task would read the store's pages anew for every one. Declared before the
+    // pool, whose end waits for the workers, so that no worker outlives its connection.
+    std::vector<std::unique_ptr<Cache>> connections(processors);
+    // The information of every picture, made once and read by every task: a map of each task's
+    // own would be made here and freed on the workers, a few hundred times over.
+    PictureInfoMap info;
+    info.reserve(by_id.size());
+    for (const auto& [id, picture] : by_id)
+      info.emplace(id,
+                   PictureInfo{match_scaled ? std::nullopt : std::optional(picture->dimensions()),
+                               picture->is_ref()});
+    const auto chunks = get_chunks(ids, processors);
     ids = {};
+    ChunkBlocks chunk_blocks(chunks);
+    WorkerPool pool(processors);
     // Each chunk with every later one, then with itself.
     std::vector<std::pair<std::size_t, std::optional<std::size_t>>> tasks;
     for (std::size_t first = 0; first < chunks.size(); ++first) {
@@ -376,26 +471,17 @@ std::vector<PictureMatch> getmatches(const std::vector<PicturePtr>& pictures,
     };
 
     for (const auto& [first, second] : tasks) {
-      PictureInfoMap info;
-      auto describe = [&](const std::vector<std::int64_t>& chunk) {
-        for (std::int64_t id : chunk) {
-          PicturePtr& picture = by_id.at(id);
-          info[id] = {match_scaled ? std::nullopt : std::optional(picture->dimensions()),
-                      picture->is_ref()};
-        }
-      };
-      describe(chunks[first]);
-      std::optional<std::vector<std::int64_t>> other;
-      if (second) {
-        describe(chunks[*second]);
-        other = chunks[*second];
-      }
-      auto task = std::make_shared<std::packaged_task<std::vector<IdMatch>()>>(
-          [ref = chunks[first], other = std::move(other), path, threshold, info = std::move(info)] {
-            return async_compare(ref, other, path, threshold, info);
+      auto task = std::make_shared<std::packaged_task<std::vector<IdMatch>(std::size_t)>>(
+          [&connections, &info, &chunk_blocks, first, second, path, threshold](std::size_t worker) {
+            std::unique_ptr<Cache>& cache = connections[worker];
+            if (!cache)
+              cache = get_cache(path, /*readonly=*/true);
+            const std::vector<BlockEntry>& refs = chunk_blocks.get(first, *cache);
+            return compare_blocks(refs, second ? &chunk_blocks.get(*second, *cache) : nullptr,
+                                  threshold, info);
           });
       pending.push_back(task->get_future());
-      pool.submit([task] { (*task)(); });
+      pool.submit([task](std::size_t worker) { (*task)(worker); });
       collect(results_queue_limit());
     }
     collect(0);
@@ -404,7 +490,7 @@ std::vector<PictureMatch> getmatches(const std::vector<PicturePtr>& pictures,
     collected.resize(collected.size() - (collected.size() + 2) / 3);
   }
 
-  read_digests_for_equal_blocks(collected, by_id, *job);
+  const EqualContents equal_contents(collected, by_id, *job);
   const std::size_t total = collected.size();
   auto verified_text = [total](std::size_t done) {
     return tscommon::fill_format(tscommon::tr("Verified %d/%d matches"),
@@ -423,7 +509,7 @@ std::vector<PictureMatch> getmatches(const std::vector<PicturePtr>& pictures,
     const PicturePtr& second = by_id.at(m.second);
     int percentage = m.percentage;
     // Alike blocks are not equal bytes: 100 is kept for pictures whose contents are equal.
-    if (percentage == 100 && !same_contents(*first, *second))
+    if (percentage == 100 && !equal_contents.same(*first, *second))
       percentage = 99;
     if (percentage >= threshold) {
       // Read now so that they are there for display.

@@ -12,8 +12,10 @@
 
 // Matching pictures by the colours of their blocks: every picture's blocks are made once and
 // kept in the picture cache, then every pair of pictures is compared on a pool of worker threads
-// that read the blocks from the cache themselves.
+// that read the blocks from the cache themselves, each chunk of pictures once for all of them.
 namespace core::pe {
+
+class Cache;
 
 inline constexpr int BLOCK_COUNT_PER_SIDE = 15;
 // Block pairs compared before the comparer may give up on clearly different pictures.
@@ -71,6 +73,10 @@ std::vector<IdMatch> async_compare(const std::vector<std::int64_t>& ref_ids,
                                    const std::optional<std::vector<std::int64_t>>& other_ids,
                                    const std::string& cache_path, int threshold,
                                    const PictureInfoMap& picinfo);
+// The same through a read-only connection that the worker keeps for all its tasks.
+std::vector<IdMatch> async_compare(const std::vector<std::int64_t>& ref_ids,
+                                   const std::optional<std::vector<std::int64_t>>& other_ids,
+                                   Cache& cache, int threshold, const PictureInfoMap& picinfo);
 
 namespace detail {
 // The chunk size for `count` pictures and `processors` processors, logged.

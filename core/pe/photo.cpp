@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/pe/exif.h"
+#include "core/pe/file_compare.h"
 #include "core/text/text.h"
 #include "tscommon/format.h"
 #include "tscommon/log.h"
@@ -64,11 +65,10 @@ public:
   Blocks get_blocks(int block_count_per_side) override {
     return photo_->get_blocks(block_count_per_side);
   }
-  std::optional<std::string> digest() override {
-    const std::optional<Digest> whole = photo_->sha256();
-    if (!whole)
-      return std::nullopt;
-    return std::string(whole->begin(), whole->end());
+  // Comparing the bytes stops at the first difference and is far cheaper than digesting both.
+  bool same_contents(Picture& other) override {
+    const auto* photo = dynamic_cast<const PhotoPicture*>(&other);
+    return photo && same_file_contents(photo_->path().str(), photo->photo_->path().str());
   }
   const std::shared_ptr<Photo>& photo() const { return photo_; }
 

@@ -39,9 +39,9 @@ public:
   // std::invalid_argument when the picture cannot be read or decoded, std::bad_alloc when it
   // does not fit in memory.
   virtual Blocks get_blocks(int block_count_per_side) = 0;
-  // The digest of the whole contents; absent when they cannot be read. Equal digests mean equal
-  // bytes; two absent ones mean nothing.
-  virtual std::optional<std::string> digest() = 0;
+  // Whether the whole contents equal those of `other`, a picture of the same kind; false when
+  // either cannot be read.
+  virtual bool same_contents(Picture& other) = 0;
 };
 
 using PicturePtr = std::shared_ptr<Picture>;

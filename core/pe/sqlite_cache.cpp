@@ -13,6 +13,8 @@ namespace {
 namespace log = tscommon::log;
 
 constexpr const char* MEMORY = ":memory:";
+// The page cache of a read-only connection, in KiB.
+constexpr int READER_CACHE_KIB = 256;
 
 // "a,b,c" for an id list. Only whole numbers that the caller holds as numbers go into SQL text
 // this way: the statement stays one however many ids there are.
@@ -62,8 +64,13 @@ void SqliteCache::open() {
         log::debug("Creating picture cache tables.");
         create_tables();
       }
-      if (!readonly_)
+      if (readonly_) {
+        // Every worker keeps its reader for the whole comparison: a small page cache each keeps
+        // their memory low, the system's own cache of the file serving them all.
+        con_->exec("pragma cache_size = -" + std::to_string(READER_CACHE_KIB));
+      } else {
         check_pages();
+      }
       return;
     } catch (const sqlite::OperationalError&) {
       // A lock held beyond the busy time-out while the tables are made: the caller decides.

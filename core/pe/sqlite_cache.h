@@ -11,8 +11,9 @@ namespace core::pe {
 // The picture cache in an SQLite database: one table `pictures(path, mtime, blocks)` whose rowid
 // is the entry id. A file that is not a database, or a damaged one, is deleted and made anew when
 // opened, so the cache silently starts empty; a table of another layout is replaced.
-// Read-only opens (the worker threads, one per comparison task) still open the file for writing,
-// but skip the check of every page that a writer's open makes.
+// Read-only opens (the worker threads, each keeping one for its comparison tasks) still open the
+// file for writing, but skip the check of every page that a writer's open makes, and keep a small
+// page cache.
 class SqliteCache final : public Cache {
 public:
   // ":memory:" is a private in-memory database. Throws sqlite::DatabaseError when the database

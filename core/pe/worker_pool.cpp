@@ -5,7 +5,7 @@ namespace core::pe {
 WorkerPool::WorkerPool(std::size_t threads) {
   threads_.reserve(threads);
   for (std::size_t i = 0; i < threads; ++i)
-    threads_.emplace_back([this] { run(); });
+    threads_.emplace_back([this, i] { run(i); });
 }
 
 WorkerPool::~WorkerPool() {
@@ -18,7 +18,7 @@ WorkerPool::~WorkerPool() {
   threads_.clear(); // joins
 }
 
-void WorkerPool::submit(std::function<void()> task) {
+void WorkerPool::submit(std::function<void(std::size_t)> task) {
   {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(task));
@@ -31,9 +31,9 @@ std::size_t WorkerPool::finished() const {
   return finished_;
 }
 
-void WorkerPool::run() {
+void WorkerPool::run(std::size_t worker) {
   for (;;) {
-    std::function<void()> task;
+    std::function<void(std::size_t)> task;
     {
       std::unique_lock lock(mutex_);
       work_cv_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
@@ -42,7 +42,7 @@ void WorkerPool::run() {
       task = std::move(queue_.front());
       queue_.pop_front();
     }
-    task();
+    task(worker);
     {
       std::lock_guard lock(mutex_);
       ++finished_;

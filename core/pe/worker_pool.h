@@ -10,8 +10,9 @@
 
 namespace core::pe {
 
-// A fixed set of threads running submitted tasks in the order of submission. Destroying the pool
-// drops the tasks that have not started and waits for the running ones.
+// A fixed set of threads running submitted tasks in the order of submission. Each task learns the
+// number (from 0) of the thread that runs it, so that what a thread keeps for its tasks needs no
+// lock. Destroying the pool drops the tasks that have not started and waits for the running ones.
 class WorkerPool {
 public:
   explicit WorkerPool(std::size_t threads);
@@ -20,7 +21,7 @@ public:
   WorkerPool& operator=(const WorkerPool&) = delete;
 
   // `task` must not throw: the caller reports its outcome (a std::packaged_task does).
-  void submit(std::function<void()> task);
+  void submit(std::function<void(std::size_t worker)> task);
   // Waits until a task finishes or `timeout` passes; answers whether the count of finished tasks
   // moved past `seen`.
   template <class Duration> bool wait_for_finished(std::size_t seen, Duration timeout) {
@@ -30,12 +31,12 @@ public:
   std::size_t finished() const;
 
 private:
-  void run();
+  void run(std::size_t worker);
 
   mutable std::mutex mutex_;
   std::condition_variable work_cv_;
   std::condition_variable finished_cv_;
-  std::deque<std::function<void()>> queue_;
+  std::deque<std::function<void(std::size_t)>> queue_;
   std::size_t finished_ = 0;
   bool stopping_ = false;
   std::vector<std::jthread> threads_;

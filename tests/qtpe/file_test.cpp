@@ -7,8 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "core/pe/blocks.h"
+#include "core/pe/jpeg_size.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
+#include "tscommon/fd.h"
+
+#include <fcntl.h>
 
 namespace {
 
@@ -97,6 +101,50 @@ TEST(QtPhoto, PicturesThatCannotBeDecodedFailWithoutAllocating) {
     EXPECT_EQ(p->dimensions(), c.dimensions);
     EXPECT_THROW(p->get_blocks(15), core::pe::PictureError);
   }
+}
+
+// Dimensions of JPEGs come from their frame headers, read without Qt: they must be what Qt's
+// reader says, for every kind of JPEG the scans meet.
+TEST(QtPhoto, JpegFrameSizesAgreeWithTheReader) {
+  TempDir dir;
+  std::vector<std::string> paths;
+  for (const char* name : {"exif_first_be.jpg", "half.jpg", "jfif_then_exif_le.jpg", "no_exif.jpg",
+                           "other.jpg", "same_time_a.jpg", "truncated.jpg", "turned_6.jpg"})
+    paths.push_back(FIXTURES + "/" + name);
+  QImage image(QSize(123, 45), QImage::Format_RGB32);
+  image.fill(QColor(10, 200, 30));
+  struct Written {
+    const char* name;
+    bool progressive;
+    bool optimized;
+    QImage::Format format;
+  };
+  for (const Written& w : {Written{"progressive.jpg", true, false, QImage::Format_RGB32},
+                           Written{"optimized.jpg", false, true, QImage::Format_RGB32},
+                           Written{"grey.jpg", false, false, QImage::Format_Grayscale8}}) {
+    const std::string path = (dir / w.name).str();
+    QImageWriter writer(QString::fromStdString(path), "jpeg");
+    writer.setProgressiveScanWrite(w.progressive);
+    writer.setOptimizedWrite(w.optimized);
+    ASSERT_TRUE(writer.write(image.convertToFormat(w.format)));
+    paths.push_back(path);
+  }
+  int read_from_header = 0;
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    QImageReader reader(QString::fromStdString(path));
+    reader.setAutoTransform(false);
+    const QSize expected = reader.size();
+    const tscommon::Fd fd(::open(path.c_str(), O_RDONLY));
+    const std::optional<Dimensions> size = core::pe::jpeg_frame_size(fd.get());
+    if (size) {
+      ++read_from_header;
+      EXPECT_EQ(QSize(size->first, size->second), expected);
+    } else {
+      EXPECT_FALSE(expected.isValid());
+    }
+  }
+  EXPECT_EQ(read_from_header, static_cast<int>(paths.size()) - 1) << "all but the cut one";
 }
 
 TEST(QtPhoto, AFileThatCannotBeOpenedWarns) {

@@ -36,6 +36,7 @@ public:
   // What get_blocks throws: nothing, a decoding error or a memory shortage.
   enum class Failure { none, decoding, memory } failure = Failure::none;
   std::atomic<int> block_reads{0};
+  std::atomic<int> contents_reads{0};
 
   std::string path_text() const override { return path; }
   bool is_ref() const override { return ref; }
@@ -51,7 +52,10 @@ public:
       throw std::bad_alloc();
     return blocks;
   }
-  std::optional<std::string> digest() override { return contents; }
+  bool same_contents(Picture& other) override {
+    ++contents_reads;
+    return contents == dynamic_cast<FakePicture&>(other).contents;
+  }
 };
 
 using FakePtr = std::shared_ptr<FakePicture>;
@@ -122,6 +126,37 @@ TEST_F(BlockMatching, HundredNeedsEqualContentsAndTheThresholdDecides) {
             (std::vector<std::string>{"a-copy:100", "a-faint:" + faint_match, "a-resaved:99",
                                       "copy-faint:" + faint_match, "copy-resaved:99",
                                       "faint-resaved:" + faint_match}));
+}
+
+// Pictures of equal blocks fall into classes of equal bytes however the classes interleave; a
+// picture of another size is never equal. Many copies of one picture take one comparison each.
+TEST_F(BlockMatching, EqualBlocksGiveHundredOnlyWithinAClassOfEqualBytes) {
+  const Blocks blocks = random_blocks(random);
+  std::vector<PicturePtr> all;
+  for (const char* name : {"x1", "y1", "x2", "y2", "x3", "xbig"}) {
+    auto p = make(name, blocks, std::string(1, name[0]));
+    if (std::string_view(name) == "xbig")
+      p->bytes = 2000;
+    all.push_back(p);
+  }
+  std::vector<std::string> hundreds;
+  for (const std::string& match : describe(core::pe::getmatches(all, cache_path(), 95, false))) {
+    if (match.ends_with(":100"))
+      hundreds.push_back(match);
+  }
+  EXPECT_EQ(hundreds,
+            (std::vector<std::string>{"x1-x2:100", "x1-x3:100", "x2-x3:100", "y1-y2:100"}));
+
+  std::vector<FakePtr> copies;
+  for (int i = 0; i < 20; ++i)
+    copies.push_back(make("copy" + std::to_string(i), blocks, "same"));
+  const auto matches = core::pe::getmatches(std::vector<PicturePtr>(copies.begin(), copies.end()),
+                                            cache_path(), 100, false);
+  EXPECT_EQ(matches.size(), 190u);
+  int comparisons = 0;
+  for (const FakePtr& copy : copies)
+    comparisons += copy->contents_reads;
+  EXPECT_EQ(comparisons, 19);
 }
 
 TEST_F(BlockMatching, DimensionsMustAgreeUnlessScaledPicturesMayMatch) {
