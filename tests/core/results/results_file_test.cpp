@@ -304,6 +304,24 @@ TEST(ResultsFile, DamagedFilesKeepWhatCanBeRead) {
        std::nullopt,
        false,
        {70}},
+      {"a group inside a group: its files are the outer group's",
+       "<results><group>" + file_element("a") + "<group>" + file_element("b") +
+           match_element("0", "1", "80") + "</group>" + file_element("c") +
+           match_element("0", "2", "80") + match_element("1", "2", "80") + "</group></results>",
+       {{"a", "b", "c"}},
+       {},
+       std::nullopt,
+       true,
+       {80}},
+      {"attributes in any order; of a repeated one the first counts",
+       "<results><group><file marked=\"y\" is_ref=\"n\" words=\"w\" path=\"$/a\" />"
+       "<file is_ref=\"n\" path=\"$/b\" marked=\"y\" path=\"$/c\" />"
+       "<match percentage=\"70\" second=\"1\" first=\"0\" /></group></results>",
+       {{"a", "b"}},
+       {"b"},
+       std::nullopt,
+       false,
+       {70}},
       {"elements nested deeper than a stack goes",
        "<results>" + repeat("<x>", 200'000) + ab + repeat("</x>", 200'000) + "</results>",
        {{"a", "b"}}},
@@ -426,6 +444,39 @@ TEST(ResultsFile, DamagedFilesKeepWhatCanBeRead) {
     EXPECT_EQ(!log.warnings().empty(), c.logs_drop);
     EXPECT_FALSE(app.results.is_modified());
   }
+}
+
+// A results file converted to UTF-16 by an editor is read as the one it came from.
+TEST(ResultsFile, AFileInUtf16LoadsAsItsUtf8Original) {
+  TempDir dir;
+  dir.create_file("a\xc3\xa9", "a");
+  dir.create_file("b", "b");
+  const std::string folder = dir.path().str();
+  const std::string utf8 = expand("<results><group>" + file_element("a\xc3\xa9", " marked=\"y\"") +
+                                      file_element("b", " is_ref=\"y\"") +
+                                      match_element("0", "1", "90") + "</group></results>",
+                                  folder);
+  // Little-endian with its byte order mark; every character here is below U+10000.
+  std::string utf16 = "\xff\xfe";
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    auto c = static_cast<unsigned char>(utf8[i]);
+    unsigned code = c;
+    if (c >= 0xc0) {
+      code = ((c & 0x1fu) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3fu);
+    }
+    utf16 += static_cast<char>(code & 0xff);
+    utf16 += static_cast<char>(code >> 8);
+  }
+  const Path source = dir.create_file("r.fennikin", utf16);
+  FakeApp app;
+  core::load_from_xml(app.results, source, disk_file);
+  ASSERT_EQ(app.results.groups().size(), 1U);
+  const core::Group& group = *app.results.groups().front();
+  ASSERT_EQ(group.size(), 2U);
+  EXPECT_EQ(group[0]->path().str(), folder + "/b");
+  EXPECT_EQ(group[1]->path().str(), folder + "/a\xc3\xa9");
+  EXPECT_TRUE(app.results.is_marked(group[1]));
+  EXPECT_EQ(group.percentage(), 90);
 }
 
 TEST(ResultsFile, WhatIsNotAFileGivesAClearMessage) {
