@@ -343,6 +343,13 @@ public:
     return fresh;
   }
 
+  // Starts bringing in the slot where the search for `hash` begins; a large index is a cache miss
+  // per search, which a search made a little later then does not wait for.
+  void prefetch(std::uint64_t hash) const {
+    if (!slots_.empty())
+      __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+  }
+
   template <class HashAt> void reserve(std::size_t count, const HashAt& hash_at) {
     if (count * 4 > slots_.size() * 3)
       rehash(std::bit_ceil(count * 4 / 3 + 1), hash_at);
@@ -387,6 +394,8 @@ public:
   }
   // False when the entry of `file`, read from the stored text `stored`, was seen before.
   bool insert(std::string_view stored, const File& file);
+  // Prepares the insertion of the entry of a stored text a few files ahead.
+  void prefetch(std::string_view stored);
 
 private:
   struct Entry {
@@ -424,6 +433,17 @@ private:
   // The texts of keys that do not come from the document.
   std::deque<std::string> owned_;
 };
+
+void EntrySet::prefetch(std::string_view stored) {
+  const std::size_t slash = stored.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? stored : stored.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..")
+    return;
+  const std::string_view folder =
+      slash == std::string_view::npos ? "." : stored.substr(0, slash + 1);
+  index_.prefetch(
+      hash_of({name.data(), static_cast<std::uint32_t>(name.size()), folder_id(folder)}));
+}
 
 bool EntrySet::insert(std::string_view stored, const File& file) {
   std::size_t slash = stored.rfind('/');
@@ -505,6 +525,10 @@ private:
   // with a few matches each rather than every pair. Equality holds for every pair then.
   bool equal_files();
 
+  // How many files ahead the entry index is brought in: far enough for the memory to answer in
+  // time, near enough that it is still cached when the file comes.
+  static constexpr std::size_t PREFETCH_DISTANCE = 4;
+
   const FileFactory& get_file_;
   const StoredDocument& stored_;
   EntrySet seen_;
@@ -581,6 +605,9 @@ GroupPtr GroupReader::read(const StoredGroup& element) {
   files_.clear();
   valid_.clear();
   for (std::uint32_t i = element.files_begin; i < element.files_end; ++i) {
+    if (const std::size_t ahead = i + PREFETCH_DISTANCE;
+        ahead < stored_.files.size() && stored_.files[ahead].path)
+      seen_.prefetch(stored_.files[ahead].path);
     by_position_.push_back(read_file(stored_.files[i]));
     if (by_position_.back())
       files_.push_back(by_position_.back());
@@ -602,11 +629,19 @@ GroupPtr GroupReader::read(const StoredGroup& element) {
     valid_.push_back({*first, *second, *match.percentage});
   }
   positions_.assign(files_);
-  auto group = equal_files() ? Group::of_equals(files_, 100) : std::make_shared<Group>();
-  if (!group->equals_percentage()) {
-    for (const Pair& match : valid_)
-      group->add_match({by_position_[match.first], by_position_[match.second], match.percentage});
+  auto by_position = [&](File& file) -> tscommon::SortValue { return *positions_.find(&file); };
+  if (equal_files()) {
+    // The clique keeps the document's order and has nothing to discard: only references may
+    // have to come first.
+    GroupPtr group = Group::of_equals(files_, 100);
+    if (!std::is_partitioned(files_.begin(), files_.end(),
+                             [](const FilePtr& file) { return file->is_ref; }))
+      group->prioritize(by_position);
+    return group;
   }
+  auto group = std::make_shared<Group>();
+  for (const Pair& match : valid_)
+    group->add_match({by_position_[match.first], by_position_[match.second], match.percentage});
   if (valid_.empty() && files_.size() >= 2) {
     ++rematched_groups;
     for (std::size_t i = 0; i < files_.size(); ++i) {
@@ -619,7 +654,7 @@ GroupPtr GroupReader::read(const StoredGroup& element) {
   // Releases what the group kept for files still to join, and matches of files that never did.
   group->discard_matches();
   if (!in_order(*group))
-    group->prioritize([&](File& file) -> tscommon::SortValue { return *positions_.find(&file); });
+    group->prioritize(by_position);
   return group;
 }
 

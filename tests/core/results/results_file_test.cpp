@@ -372,6 +372,15 @@ TEST(ResultsFile, DamagedFilesKeepWhatCanBeRead) {
            "</group></results>",
        {{"c", "a", "b"}, {"d", "real/e"}},
        {"a", "b", "real/e"}},
+      {"equal files: references first, the others in their order",
+       "<results><group>" + file_element("a") + file_element("b") +
+           file_element("c", " is_ref=\"y\"") + match_element("0", "1", "100") +
+           match_element("0", "2", "100") + match_element("1", "2", "100") + "</group></results>",
+       {{"c", "a", "b"}},
+       {},
+       std::nullopt,
+       false,
+       {100}},
       {"a file named twice is one file",
        "<results><group>" + file_element("a") + file_element("a") + file_element("b") +
            match_element("0", "1", "100") + match_element("0", "2", "100") +
