@@ -506,6 +506,23 @@ TEST(ResultsFile, WhatIsNotAFileGivesAClearMessage) {
   }
 }
 
+TEST(ResultsFile, AFileWeMayNotReadGivesAClearMessage) {
+  TempDir dir;
+  ::chmod(dir.path().str().c_str(), 0755);
+  const Path secret = dir.create_file("secret.fennikin", "<results />");
+  ::chmod(secret.str().c_str(), 0200);
+  EXPECT_EQ(run_unprivileged([&] {
+              FakeApp app;
+              try {
+                core::load_from_xml(app.results, secret, any_file);
+              } catch (const core::ResultsFileError& e) {
+                return std::string(e.what()).find("cannot be read") != std::string::npos ? 0 : 2;
+              }
+              return 1;
+            }),
+            0);
+}
+
 // The indexes of the folders and entries read grow as the file goes on; a repeat is still known
 // at its end, through its folder's identity or, for a folder that is gone, by its text.
 TEST(ResultsFile, AFileNamedAgainAfterManyFoldersIsStillOneFile) {
