@@ -3,13 +3,17 @@
 # cold page cache (as root: caches dropped before each run) and with a warm one, and checks that
 # the three agree on which files are duplicates. Peak memory is the maximum resident set size.
 #
+# The yardstick is `cat` of the files whose size another file shares: what any tool that
+# confirms its matches must read at least.
+#
 # usage: bench/contents_scan_vs.sh [TREE] [FILES] [TOTAL_MB]    (defaults: bench/data/dupes 20000 1536)
+# FENNIKIN_CLI names the program to time (default: build/bin/fennikin-cli, a Release build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tree=${1:-bench/data/dupes}
 files=${2:-20000}
 total_mb=${3:-1536}
-cli=$(pwd)/build/bin/fennikin-cli
+cli=${FENNIKIN_CLI:-$(pwd)/build/bin/fennikin-cli}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -27,11 +31,20 @@ run() {
   local name=$1 cache=$2; shift 2
   if [ "$cache" = cold ]; then sync; echo 3 > /proc/sys/vm/drop_caches; fi
   # From the scratch folder: rmlint leaves scripts of its own in the current folder.
-  (cd "$work" && /usr/bin/time -f "%e %M" -o "$work/time" "$@" > "$work/$name.out" 2>/dev/null) || true
+  local out=$work/$name.out
+  [ "$name" = cat ] && out=/dev/null
+  (cd "$work" && /usr/bin/time -f "%e %M" -o "$work/time" "$@" > "$out" 2>/dev/null) || true
   read -r seconds kb < "$work/time"
   awk -v n="$name" -v c="$cache" -v s="$seconds" -v k="$kb" \
     'BEGIN { printf "%-14s %-5s %8.2f s %8.1f MB\n", n, c, s, k / 1024 }'
 }
+
+# The files whose size another file shares, one path a line.
+find "$tree" -type f -printf '%s %p\n' | awk '{ size = $1; sub(/^[0-9]+ /, ""); n[size]++;
+  paths[size] = paths[size] $0 "\n" } END { for (s in n) if (n[s] > 1) printf "%s", paths[s] }' \
+  > "$work/colliding"
+echo "size-colliding files: $(wc -l < "$work/colliding"), $(tr '\n' '\0' < "$work/colliding" |
+  du -ch --files0-from=- | tail -1 | cut -f1)"
 
 caches=(warm)
 $can_drop && caches=(cold warm)
@@ -46,6 +59,7 @@ for cache in "${caches[@]}"; do
   run cli+cache "$cache" "$cli" --scan-type contents --min-size-kb 0 --no-default-excludes \
     --digest-cache "$work/digests.db" --format json --quiet "$tree"
   run jdupes "$cache" jdupes -r -q "$tree"
+  run cat "$cache" xargs -d '\n' -a "$work/colliding" cat
   run rmlint "$cache" rmlint -T df --no-progress "$tree"
 done
 

@@ -25,4 +25,5 @@ theirs=$(seconds jdupes -q -r -L "$work/copy")
 linked=$(find "$work/tree" -type f -links 2 | wc -l)
 echo "fennikin-cli --act hardlink: ${ours}s, $(echo "10000 / $ours" | bc) duplicates linked per second ($linked files now share an inode)"
 echo "jdupes -L:                   ${theirs}s, $(echo "10000 / $theirs" | bc) duplicates linked per second"
+echo "time ratio fennikin-cli / jdupes: $(echo "scale=2; $ours / $theirs" | bc)"
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -47,28 +47,43 @@ std::size_t read_full(int fd, char* buffer, std::size_t size, const Path& path) 
   return done;
 }
 
-bool same_file_contents(const Path& a, const Path& b) {
-  tscommon::Fd fa = open_for_reading(a);
-  tscommon::Fd fb = open_for_reading(b);
-  struct stat sa {};
-  struct stat sb {};
-  if (::fstat(fa.get(), &sa) != 0)
-    fail(a);
-  if (::fstat(fb.get(), &sb) != 0)
-    fail(b);
+// Whether the open file is still the one of the status taken before it was opened.
+bool is_file_of(int fd, const struct stat& status, const Path& path) {
+  struct stat now {};
+  if (::fstat(fd, &now) != 0)
+    fail(path);
+  return S_ISREG(now.st_mode) && same_file(now, status);
+}
+
+bool same_file_contents(const Path& a, const struct stat& sa, const Path& b,
+                        const struct stat& sb) {
   if (sa.st_size != sb.st_size)
     return false;
+  tscommon::Fd fa = open_for_reading(a);
+  tscommon::Fd fb = open_for_reading(b);
+  if (!is_file_of(fa.get(), sa, a) || !is_file_of(fb.get(), sb, b))
+    return false;
+  // A small file needs a buffer of its size (one byte more shows its end): duplicates are mostly
+  // small, and a full-sized buffer for each would cost more than reading them.
   constexpr std::size_t CHUNK = 256 * 1024;
-  std::vector<char> ba(CHUNK);
-  std::vector<char> bb(CHUNK);
+  const std::size_t chunk = std::min(CHUNK, static_cast<std::size_t>(sa.st_size) + 1);
+  std::vector<char> ba(chunk);
+  std::vector<char> bb(chunk);
   while (true) {
-    const std::size_t na = read_full(fa.get(), ba.data(), CHUNK, a);
-    const std::size_t nb = read_full(fb.get(), bb.data(), CHUNK, b);
+    const std::size_t na = read_full(fa.get(), ba.data(), chunk, a);
+    const std::size_t nb = read_full(fb.get(), bb.data(), chunk, b);
     if (na != nb || std::memcmp(ba.data(), bb.data(), na) != 0)
       return false;
-    if (na < CHUNK)
+    if (na < chunk)
       return true;
   }
+}
+
+struct stat status_of(const Path& path) {
+  std::optional<struct stat> status = entry_status(path);
+  if (!status)
+    throw std::system_error(ENOENT, std::generic_category(), path.str());
+  return *status;
 }
 
 std::string link_target(const Path& path) {
@@ -93,23 +108,33 @@ std::vector<std::string> sorted_names(const Path& folder) {
 
 } // namespace
 
-void check_unchanged(File& file) {
-  const struct stat st = file.path().lstat();
+std::optional<struct stat> entry_status(const Path& path) {
+  struct stat st {};
+  if (::lstat(path.str().c_str(), &st) == 0)
+    return st;
+  if (errno == ENOENT || errno == ENOTDIR)
+    return std::nullopt;
+  fail(path);
+}
+
+void check_unchanged(File& file, const struct stat& now) {
   const double mtime =
-      static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) / 1e9;
+      static_cast<double>(now.st_mtim.tv_sec) + static_cast<double>(now.st_mtim.tv_nsec) / 1e9;
   // A folder's recorded size sums its tree; its own time changes with its entries.
-  const bool size_differs = S_ISREG(st.st_mode) && st.st_size != file.size();
+  const bool size_differs = S_ISREG(now.st_mode) && now.st_size != file.size();
   if (size_differs || mtime != file.mtime())
     throw ChangedSinceScanError(file.path().str());
 }
 
-bool same_contents(const Path& a, const Path& b) {
-  const struct stat sa = a.lstat();
-  const struct stat sb = b.lstat();
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool same_contents(const Path& a, const struct stat& sa, const Path& b, const struct stat& sb) {
   if ((sa.st_mode & S_IFMT) != (sb.st_mode & S_IFMT))
     return false;
   if (S_ISREG(sa.st_mode))
-    return same_file_contents(a, b);
+    return same_file_contents(a, sa, b, sb);
   if (S_ISLNK(sa.st_mode))
     return link_target(a) == link_target(b);
   if (!S_ISDIR(sa.st_mode))
@@ -118,22 +143,10 @@ bool same_contents(const Path& a, const Path& b) {
   if (names != sorted_names(b))
     return false;
   return std::all_of(names.begin(), names.end(), [&](const std::string& name) {
-    return same_contents(a / Path(std::vector<std::string>{name}),
-                         b / Path(std::vector<std::string>{name}));
+    const Path child_a = a / Path(std::vector<std::string>{name});
+    const Path child_b = b / Path(std::vector<std::string>{name});
+    return same_contents(child_a, status_of(child_a), child_b, status_of(child_b));
   });
-}
-
-bool same_file(const Path& a, const Path& b) {
-  struct stat sa {};
-  struct stat sb {};
-  if (::lstat(a.str().c_str(), &sa) != 0 || ::lstat(b.str().c_str(), &sb) != 0)
-    return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
-bool lexists(const Path& path) {
-  struct stat st {};
-  return ::lstat(path.str().c_str(), &st) == 0;
 }
 
 } // namespace core

@@ -126,63 +126,75 @@ DigestCache::~DigestCache() {
   sqlite3_close(db_);
 }
 
+std::size_t DigestCache::InodeHash::operator()(const Inode& key) const {
+  return std::hash<std::int64_t>()(key.inode) ^ (std::hash<std::int64_t>()(key.device) << 1);
+}
+
 namespace {
-
-struct Inode {
-  std::int64_t device;
-  std::int64_t inode;
-  friend bool operator==(const Inode&, const Inode&) = default;
-};
-
-struct InodeHash {
-  size_t operator()(const Inode& key) const {
-    return std::hash<std::int64_t>()(key.inode) ^ (std::hash<std::int64_t>()(key.device) << 1);
-  }
-};
 
 // What the walk saw: the inodes of its files and the folders it listed for them.
 struct Walked {
   explicit Walked(const std::vector<FilePtr>& files) {
+    std::string_view last_folder;
     for (const FilePtr& file : files) {
       // Only the walk's own status counts: asking the disk here is what this spares.
       if (file->digests_read_other_files() || !file->has_stamp())
         continue;
       const std::optional<FileStamp> stamp = file->stamp();
       inodes.insert({as_int(stamp->device), as_int(stamp->inode)});
-      folders.insert(file->folder_path().str());
+      // The walk hands out a folder's files one after the other.
+      std::string path = file->path().str();
+      const std::string_view folder = folder_of(path);
+      if (folder != last_folder)
+        last_folder = *folders.insert(std::string(folder)).first;
     }
   }
 
+  static std::string_view folder_of(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string_view()
+                                           : path.substr(0, slash == 0 ? 1 : slash);
+  }
+
   // Whether the entry's file is gone; a status query only outside the folders walked.
-  bool gone(const Inode& entry, std::string_view path) const {
+  bool gone(const DigestCache::Inode& entry, std::string_view path) const {
     if (inodes.contains(entry))
       return false;
-    const size_t slash = path.rfind('/');
-    const std::string folder(path.substr(0, slash == 0 ? 1 : slash));
-    if (slash != std::string_view::npos && folders.contains(folder))
+    if (path.rfind('/') != std::string_view::npos && folders.contains(std::string(folder_of(path))))
       return true;
     const std::optional<EntryStat> now = entry_stat(tscommon::Path(std::string(path)));
     return !now || as_int(now->device) != entry.device || as_int(now->inode) != entry.inode;
   }
 
-  std::unordered_set<Inode, InodeHash> inodes;
+  std::unordered_set<DigestCache::Inode, DigestCache::InodeHash> inodes;
   std::unordered_set<std::string> folders;
 };
 
 } // namespace
 
 void DigestCache::purge(const std::vector<FilePtr>& walked_files) {
-  const Walked walked(walked_files);
+  Walked walked(walked_files);
   std::vector<Inode> gone;
   exec(db_, "BEGIN IMMEDIATE");
   try {
-    sqlite3_stmt* all = prepare(db_, "SELECT device, inode, path FROM digests");
+    sqlite3_stmt* all = prepare(db_, "SELECT device, inode, path, kind, size, mtime_ns, ctime_ns,"
+                                     " sample, whole FROM digests");
     int rc;
     while ((rc = sqlite3_step(all)) == SQLITE_ROW) {
       const Inode entry{sqlite3_column_int64(all, 0), sqlite3_column_int64(all, 1)};
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(all, 2));
-      if (!text || walked.gone(entry, text))
+      if (!text || walked.gone(entry, text)) {
         gone.push_back(entry);
+        continue;
+      }
+      if (!walked.inodes.contains(entry))
+        continue;
+      const auto* kind = reinterpret_cast<const char*>(sqlite3_column_text(all, 3));
+      entries_[entry].push_back({kind ? kind : "",
+                                 sqlite3_column_int64(all, 4),
+                                 sqlite3_column_int64(all, 5),
+                                 sqlite3_column_int64(all, 6),
+                                 {column_digest(all, 7), column_digest(all, 8)}});
     }
     sqlite3_finalize(all);
     check(db_, rc);
@@ -201,8 +213,10 @@ void DigestCache::purge(const std::vector<FilePtr>& walked_files) {
     exec(db_, "COMMIT");
   } catch (const CacheError&) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    entries_.clear();
     throw;
   }
+  walked_ = std::move(walked.inodes);
   if (!gone.empty())
     log::info("Digest cache: %zu entries of files that are gone purged", gone.size());
 }
@@ -221,6 +235,18 @@ void DigestCache::begin(bool write) {
 DigestCache::Digests DigestCache::get(const FileStamp& stamp, std::string_view kind) {
   if (!usable())
     return {};
+  const Inode inode{as_int(stamp.device), as_int(stamp.inode)};
+  if (walked_.contains(inode)) {
+    const auto found = entries_.find(inode);
+    if (found == entries_.end())
+      return {};
+    for (const Entry& entry : found->second) {
+      if (entry.kind == kind && entry.size == stamp.size && entry.mtime_ns == stamp.mtime_ns &&
+          entry.ctime_ns == stamp.ctime_ns)
+        return entry.digests;
+    }
+    return {};
+  }
   try {
     begin(/*write=*/false);
     if (!get_)
@@ -266,7 +292,15 @@ void DigestCache::put(const FileStamp& stamp, std::string_view kind, const tscom
     check(db_, rc);
   } catch (const CacheError& error) {
     fail(error.message.c_str());
+    return;
   }
+  const Inode inode{as_int(stamp.device), as_int(stamp.inode)};
+  if (!walked_.contains(inode))
+    return;
+  // The row replaced the inode's other rows of this kind: memory follows.
+  std::vector<Entry>& entries = entries_[inode];
+  std::erase_if(entries, [&](const Entry& entry) { return entry.kind == kind; });
+  entries.push_back({std::string(kind), stamp.size, stamp.mtime_ns, stamp.ctime_ns, digests});
 }
 
 void DigestCache::commit() {

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/files/digest.h"
@@ -19,6 +23,9 @@ namespace core {
 // their status. An entry answers only for the file it was stored for: same device and inode, same
 // size, same modification and change times to the nanosecond, and the same kind of file (a music
 // file's sample is its audio data, not the plain file's). Used by one thread at a time.
+//
+// The entries of the files the walk saw are read into memory while the purge reads the table
+// anyway, so that a rescan asks the database nothing per file.
 class DigestCache {
 public:
   // Opens or creates the cache file and purges the entries of files that are gone, in one
@@ -38,8 +45,9 @@ public:
     std::optional<Digest> sample;
     std::optional<Digest> whole;
   };
-  // What is known of the file with this stamp; empty digests when nothing is. Successive gets
-  // share one read transaction until commit(), so that the file is locked and checked once.
+  // What is known of the file with this stamp; empty digests when nothing is. A file the walk
+  // saw is answered from memory; for another, successive gets share one read transaction until
+  // commit(), so that the file is locked and checked once.
   Digests get(const FileStamp& stamp, std::string_view kind);
   // Records the digests known of a file (either may be absent), replacing older ones of its
   // inode. Kept in an open transaction until commit().
@@ -49,7 +57,25 @@ public:
   // then left unused. Readers wait on no one: call it before long work between gets and puts.
   void commit();
 
+  struct Inode {
+    std::int64_t device;
+    std::int64_t inode;
+    friend bool operator==(const Inode&, const Inode&) = default;
+  };
+  struct InodeHash {
+    std::size_t operator()(const Inode& key) const;
+  };
+
 private:
+  // One stored row of an inode the walk saw.
+  struct Entry {
+    std::string kind;
+    std::int64_t size;
+    std::int64_t mtime_ns;
+    std::int64_t ctime_ns;
+    Digests digests;
+  };
+
   explicit DigestCache(sqlite3* db);
   void purge(const std::vector<FilePtr>& walked);
   // Starts a transaction unless one that serves is open: writing needs a write transaction.
@@ -58,6 +84,9 @@ private:
   void fail(const char* what);
 
   sqlite3* db_;
+  // The inodes the walk saw, and the stored rows of each.
+  std::unordered_set<Inode, InodeHash> walked_;
+  std::unordered_map<Inode, std::vector<Entry>, InodeHash> entries_;
   sqlite3_stmt* get_ = nullptr;
   sqlite3_stmt* put_ = nullptr;
   bool in_transaction_ = false;

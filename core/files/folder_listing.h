@@ -54,6 +54,8 @@ public:
 
   // The folder itself, as opened: its identity tells whether a walk has been here before.
   const EntryStat& self() const { return self_; }
+  // The open folder, for queries of its entries by name that need no path lookup.
+  int fd() const { return fd_.get(); }
 
   // One entry. `stat` is present for regular files and links (one status query each) and for
   // entries whose kind the folder did not say; folders are told by `is_dir` alone, without a

@@ -160,12 +160,11 @@ private:
     return files.size() > 1 && compared(files[i], non_ref_ - (files[i]->is_ref ? 0 : 1));
   }
 
-  // Whether the file on disk is no longer the one whose digests were read: its size or
-  // modification time moved, or it is gone. Digests the cache held for the file's stamp were not
-  // read now: they answer for the file as the walk saw it, so there is nothing to check.
+  // Whether the file on disk is no longer the one whose digests were read (or, for digests the
+  // cache held for the walk's stamp, the one the walk saw): its size or modification time moved,
+  // or it is gone. This is the scan's last look at the file, so it also stands for the test that
+  // the file still exists.
   bool changed(size_t i) {
-    if (cached_[i].sample && cached_[i].whole)
-      return false;
     const FilePtr& file = (*files_)[i];
     const std::optional<FileStamp> then = file->stamp();
     const std::optional<EntryStat> now = entry_stat(file->path());

@@ -15,18 +15,31 @@ namespace core::detail {
 // a load fills it for every file at once, so it is an open-addressing table (linear probing,
 // deletion by backward shift) whose slots hold the file and its group: a lookup reads one cache
 // line, and filling it allocates once instead of once per file.
+//
+// Each entry also carries a pass number, which the results' filter sets on the files it lets
+// through: the visibility test is then the lookup the file needs anyway, and a filter costs no
+// set of its own.
 class FileGroupIndex {
 public:
   // The file's group, or null when the file is in no group.
   const GroupPtr* find(const File* file) const {
-    if (slots_.empty())
-      return nullptr;
-    for (std::size_t i = home(file);; i = next(i)) {
-      if (slots_[i].file == file)
-        return &slots_[i].group;
-      if (!slots_[i].file)
-        return nullptr;
-    }
+    const Slot* slot = find_slot(file);
+    return slot ? &slot->group : nullptr;
+  }
+
+  // The pass number of the file's entry (0 until set); null when the file is in no group.
+  std::uint32_t* pass_of(const File* file) {
+    return const_cast<std::uint32_t*>(std::as_const(*this).pass_of(file));
+  }
+  const std::uint32_t* pass_of(const File* file) const {
+    const Slot* slot = find_slot(file);
+    return slot ? &passes_[static_cast<std::size_t>(slot - slots_.data())] : nullptr;
+  }
+  // Numbers the entries of pass `current` 1 and every other entry 0, so that pass numbers can
+  // start again from 2.
+  void renumber_passes(std::uint32_t current) {
+    for (std::uint32_t& pass : passes_)
+      pass = pass == current ? 1 : 0;
   }
 
   void insert_or_assign(const File* file, GroupPtr group) {
@@ -38,6 +51,7 @@ public:
     if (!slots_[i].file)
       ++size_;
     slots_[i] = {file, std::move(group)};
+    passes_[i] = 0;
   }
 
   void erase(const File* file) {
@@ -57,15 +71,18 @@ public:
       if (stays)
         continue;
       slots_[hole] = std::move(slots_[i]);
+      passes_[hole] = passes_[i];
       hole = i;
     }
     slots_[hole] = Slot{};
+    passes_[hole] = 0;
     --size_;
   }
 
   // Empties the index and gives its memory back.
   void clear() {
     std::vector<Slot>().swap(slots_);
+    std::vector<std::uint32_t>().swap(passes_);
     size_ = 0;
   }
 
@@ -82,6 +99,17 @@ private:
     GroupPtr group;
   };
 
+  const Slot* find_slot(const File* file) const {
+    if (slots_.empty())
+      return nullptr;
+    for (std::size_t i = home(file);; i = next(i)) {
+      if (slots_[i].file == file)
+        return &slots_[i];
+      if (!slots_[i].file)
+        return nullptr;
+    }
+  }
+
   std::size_t home(const File* file) const {
     auto x = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(file));
     x ^= x >> 33;
@@ -94,17 +122,22 @@ private:
   void rehash(std::size_t slot_count) {
     std::vector<Slot> old(slot_count);
     old.swap(slots_);
-    for (Slot& slot : old) {
-      if (!slot.file)
+    std::vector<std::uint32_t> old_passes(slot_count);
+    old_passes.swap(passes_);
+    for (std::size_t k = 0; k < old.size(); ++k) {
+      if (!old[k].file)
         continue;
-      std::size_t i = home(slot.file);
+      std::size_t i = home(old[k].file);
       while (slots_[i].file)
         i = next(i);
-      slots_[i] = std::move(slot);
+      slots_[i] = std::move(old[k]);
+      passes_[i] = old_passes[k];
     }
   }
 
   std::vector<Slot> slots_;
+  // Each slot's pass number, apart, so that a slot stays three words.
+  std::vector<std::uint32_t> passes_;
   std::size_t size_ = 0;
 };
 

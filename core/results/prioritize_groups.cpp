@@ -15,16 +15,13 @@ std::size_t Results::reprioritize(const KeyFunc& key) {
     // Until now the promoted file was a duplicate of this group.
     const bool was_markable = !promoted->is_ref && !hidden_by_filter(promoted.get());
     Markable::_remove_mark_flag(promoted);
-    if (_is_markable(former)) {
-      ++total_count_;
-      total_size_ += former->size();
-    }
-    if (was_markable) {
-      --total_count_;
-      total_size_ -= promoted->size();
-    }
+    if (_is_markable(former))
+      adjust_totals(1, former->size());
+    if (was_markable)
+      adjust_totals(-1, -promoted->size());
   }
   if (changed != 0) {
+    groups_sorted_ = false;
     invalidate_dupes();
     is_modified_ = true;
   }

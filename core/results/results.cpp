@@ -1,8 +1,10 @@
 #include "core/results/results.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 
 #include "core/files/fs_error.h"
@@ -49,6 +51,7 @@ void Results::set_groups(std::vector<GroupPtr> groups) {
   // The hooks took back what they added; a size read that failed in between must not linger.
   stored_size_ = 0;
   groups_ = std::move(groups);
+  groups_sorted_ = false;
   lookup_.clear();
   std::size_t file_count = 0;
   for (const GroupPtr& group : groups_)
@@ -62,6 +65,8 @@ void Results::set_groups(std::vector<GroupPtr> groups) {
   // A filter typed before a scan narrows the new results too.
   const std::vector<std::string> filters = filters_;
   apply_filter({});
+  // Nothing may stay uncounted once the new results are in.
+  ensure_totals();
   for (const std::string& filter : filters)
     apply_filter(filter);
 }
@@ -93,7 +98,7 @@ bool Results::_is_markable(const FilePtr& file) const {
   const GroupPtr* group = lookup_.find(file.get());
   if (!group || (*group)->ref() == file)
     return false;
-  return !hidden_by_filter(file.get());
+  return !filtered_ || *lookup_.pass_of(file.get()) == filter_pass_;
 }
 
 void Results::mark_all() {
@@ -125,44 +130,74 @@ void Results::apply_filter(std::string_view text) {
   if (text.empty()) {
     filters_.clear();
     filtered_.reset();
-  } else {
-    std::optional<tscommon::Regex> regex;
-    try {
-      regex.emplace(text, tscommon::Regex::caseless);
-    } catch (const tscommon::RegexError& e) {
-      tscommon::log::debug("Filter '%.*s' ignored: %s", static_cast<int>(text.size()), text.data(),
-                           e.what());
-      return;
+    // A filter usually follows at once (a new text replaces the old one): it counts the totals
+    // and sorts its own groups, so neither is done here for nothing.
+    totals_valid_ = false;
+    if (group_sort_ && !groups_in_sort_order()) {
+      const GroupSort sort = *group_sort_;
+      sort_groups(sort.key, sort.ascending);
     }
-    filters_.emplace_back(text);
-    // Each filter narrows what the previous ones let through; walking the groups rather than the
-    // previous set keeps the kept files and groups in group order.
-    Filtered narrowed;
-    for (const GroupPtr& group : groups_) {
-      bool kept = false;
-      for (const FilePtr& file : *group) {
-        if (filtered_ && !filtered_->index.contains(file.get()))
-          continue;
-        if (!regex->matches(file->path().str()))
-          continue;
-        narrowed.files.push_back(file);
-        narrowed.index.insert(file.get());
-        kept = true;
-      }
-      if (kept)
-        narrowed.groups.push_back(group);
-    }
-    filtered_ = std::move(narrowed);
+    invalidate_dupes();
+    return;
   }
-  recalculate_totals();
-  if (group_sort_) {
+  std::optional<tscommon::Regex> regex;
+  try {
+    regex.emplace(text, tscommon::Regex::caseless);
+  } catch (const tscommon::RegexError& e) {
+    tscommon::log::debug("Filter '%.*s' ignored: %s", static_cast<int>(text.size()), text.data(),
+                         e.what());
+    return;
+  }
+  filters_.emplace_back(text);
+  if (filter_pass_ == std::numeric_limits<std::uint32_t>::max()) {
+    lookup_.renumber_passes(filter_pass_);
+    filter_pass_ = 1;
+  }
+  // Each filter narrows what the previous ones let through; walking the groups rather than the
+  // previous set keeps the kept files and groups in group order. The totals are counted on the
+  // way: the markable files are the kept duplicates that are not Reference-folder files.
+  const std::optional<std::uint32_t> previous =
+      filtered_ ? std::optional<std::uint32_t>(filter_pass_) : std::nullopt;
+  const std::uint32_t pass = ++filter_pass_;
+  Filtered narrowed;
+  total_count_ = 0;
+  total_size_ = 0;
+  for (const GroupPtr& group : groups_) {
+    bool kept = false;
+    for (std::size_t i = 0; i < group->size(); ++i) {
+      const FilePtr& file = (*group)[i];
+      std::uint32_t* file_pass = lookup_.pass_of(file.get());
+      if (!file_pass || (previous && *file_pass != *previous))
+        continue;
+      if (!regex->matches(file->path().str()))
+        continue;
+      *file_pass = pass;
+      narrowed.files.push_back(file);
+      kept = true;
+      if (i > 0 && !file->is_ref) {
+        ++total_count_;
+        total_size_ += file->size();
+      }
+    }
+    if (kept)
+      narrowed.groups.push_back(group);
+  }
+  filtered_ = std::move(narrowed);
+  totals_valid_ = true;
+  // A sub-list of groups in sort order is in that order itself.
+  if (group_sort_ && !groups_in_sort_order()) {
     const GroupSort sort = *group_sort_;
     sort_groups(sort.key, sort.ascending);
   }
   invalidate_dupes();
 }
 
-void Results::recalculate_totals() {
+void Results::ensure_totals() const {
+  if (!totals_valid_)
+    recalculate_totals();
+}
+
+void Results::recalculate_totals() const {
   total_count_ = 0;
   total_size_ = 0;
   // The duplicates of a group are in the lookup with that group and are not its reference, so of
@@ -175,6 +210,7 @@ void Results::recalculate_totals() {
       }
     }
   }
+  totals_valid_ = true;
 }
 
 void Results::sort_dupes(std::string_view key, bool ascending, bool delta) {
@@ -197,6 +233,8 @@ void Results::sort_groups(std::string_view key, bool ascending) {
   stable_sort_by_key(visible_groups(), ascending,
                      [&](const GroupPtr& group) { return app_._get_group_sort_key(*group, key); });
   group_sort_ = GroupSort{std::string(key), ascending};
+  // A sort of the filtered groups leaves the others in their former order.
+  groups_sorted_ = !filtered_;
 }
 
 bool Results::make_ref(const FilePtr& file) {
@@ -209,14 +247,12 @@ bool Results::make_ref(const FilePtr& file) {
     return false;
   Markable::_remove_mark_flag(file);
   // The totals count markable duplicates: the former reference may now be one, the file is not.
-  if (former != file && _is_markable(former)) {
-    ++total_count_;
-    total_size_ += former->size();
-  }
-  if (was_markable) {
-    --total_count_;
-    total_size_ -= file->size();
-  }
+  if (former != file && _is_markable(former))
+    adjust_totals(1, former->size());
+  if (was_markable)
+    adjust_totals(-1, -file->size());
+  // A group's key may follow its reference.
+  groups_sorted_ = false;
   invalidate_dupes();
   is_modified_ = true;
   return true;
@@ -241,10 +277,8 @@ void Results::remove_duplicates(const std::vector<FilePtr>& files) {
     lookup_.erase(file.get());
     Markable::_remove_mark_flag(file);
     dropped.push_back(file);
-    if (was_markable) {
-      --total_count_;
-      total_size_ -= file->size();
-    }
+    if (was_markable)
+      adjust_totals(-1, -file->size());
     if (!group->empty()) {
       if (seen.insert(group.get()).second)
         affected.push_back(group);
@@ -269,11 +303,12 @@ void Results::remove_duplicates(const std::vector<FilePtr>& files) {
   std::erase_if(groups_, is_emptied);
   if (filtered_) {
     std::erase_if(filtered_->groups, is_emptied);
-    for (const FilePtr& file : dropped)
-      filtered_->index.erase(file.get());
+    // The dropped files have left the lookup.
     std::erase_if(filtered_->files,
-                  [&](const FilePtr& file) { return !filtered_->index.contains(file.get()); });
+                  [&](const FilePtr& file) { return lookup_.find(file.get()) == nullptr; });
   }
+  // A group's key may follow its members.
+  groups_sorted_ = false;
   invalidate_dupes();
   is_modified_ = !groups_.empty();
 }
@@ -304,28 +339,27 @@ void Results::perform_on_marked(const Operation& op, bool remove_from_results) {
 }
 
 std::string Results::stat_line() const {
+  ensure_totals();
   std::size_t marked_count = 0;
   std::int64_t marked_size = 0;
-  std::size_t total_count = total_count_;
-  std::int64_t total_size = total_size_;
   if (!filtered_) {
     marked_count = mark_count();
     marked_size = mark_inverted() ? total_size_ - stored_size_ : stored_size_;
   } else {
-    total_count = 0;
-    total_size = 0;
-    for (const FilePtr& file : filtered_->files) {
-      if (!_is_markable(file))
-        continue;
-      const std::int64_t size = file->size();
-      ++total_count;
-      total_size += size;
-      if (is_marked(file)) {
-        ++marked_count;
-        marked_size += size;
+    // The stored marks of hidden files stay stored but count for nothing while they are hidden.
+    std::size_t stored_count = 0;
+    std::int64_t stored_size = 0;
+    for (const FilePtr& file : stored_marks()) {
+      if (_is_markable(file)) {
+        ++stored_count;
+        stored_size += file->size();
       }
     }
+    marked_count = mark_inverted() ? total_count_ - stored_count : stored_count;
+    marked_size = mark_inverted() ? total_size_ - stored_size : stored_size;
   }
+  const std::size_t total_count = total_count_;
+  const std::int64_t total_size = total_size_;
   auto size_text = [](std::int64_t size) {
     return tscommon::format_size(static_cast<double>(size), /*decimal=*/2);
   };

@@ -2,12 +2,12 @@
 
 // core/results: the current result set with its marks, filter, sorts and totals, and its file.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "core/files/file.h"
@@ -117,10 +117,10 @@ public:
   void set_modified(bool modified) { is_modified_ = modified; }
 
 private:
+  // The files a filter lets through carry its pass number in the lookup.
   struct Filtered {
     // In group order; references included.
     std::vector<FilePtr> files;
-    std::unordered_set<const File*> index;
     std::vector<GroupPtr> groups;
   };
   struct DupeSort {
@@ -134,17 +134,39 @@ private:
   };
 
   bool _is_markable(const FilePtr& file) const override;
-  std::size_t _get_markable_count() const override { return total_count_; }
+  std::size_t _get_markable_count() const override {
+    ensure_totals();
+    return total_count_;
+  }
   void _did_mark(const FilePtr& file) override { stored_size_ += file->size(); }
   void _did_unmark(const FilePtr& file) override { stored_size_ -= file->size(); }
 
   // Whether a filter in force hides the file; one that lets nothing through hides every file, so
   // that nothing out of sight can be marked and the totals stay those of the visible groups.
   bool hidden_by_filter(const File* file) const {
-    return filtered_ && !filtered_->index.contains(file);
+    if (!filtered_)
+      return false;
+    const std::uint32_t* pass = lookup_.pass_of(file);
+    return !pass || *pass != filter_pass_;
   }
   std::vector<GroupPtr>& visible_groups() { return filtered_ ? filtered_->groups : groups_; }
-  void recalculate_totals();
+  // Counts the totals again when a change left them unknown; clearing a filter leaves them so,
+  // since the next filter, applied right after it, counts them on its way.
+  void ensure_totals() const;
+  void recalculate_totals() const;
+  // Adds a change of the totals, unless they are unknown and counted later anyway.
+  void adjust_totals(std::ptrdiff_t count, std::int64_t size) {
+    if (!totals_valid_)
+      return;
+    total_count_ = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(total_count_) + count);
+    total_size_ += size;
+  }
+  // Whether the groups are in the order of the remembered group sort, by keys that have not
+  // changed since: then every filtered sub-list is too, and neither needs sorting again. A sort
+  // by marks is never trusted, since marks change without the results' knowing.
+  bool groups_in_sort_order() const {
+    return groups_sorted_ && group_sort_ && group_sort_->key != "marked";
+  }
   void sort_dupe_list(const DupeSort& sort);
   void invalidate_dupes() { dupes_valid_ = false; }
 
@@ -155,13 +177,19 @@ private:
   std::vector<std::string> filters_;
   // Present while a filter is in force.
   std::optional<Filtered> filtered_;
+  // The pass number of the filter in force, in the lookup's entries.
+  std::uint32_t filter_pass_ = 0;
+  // groups_ was last sorted by group_sort_, and no reference or member changed since.
+  bool groups_sorted_ = false;
   std::optional<GroupSort> group_sort_;
   std::optional<DupeSort> dupe_sort_;
   std::vector<FilePtr> dupes_;
   bool dupes_valid_ = false;
-  // The markable duplicates of the visible groups, and their summed size.
-  std::size_t total_count_ = 0;
-  std::int64_t total_size_ = 0;
+  // The markable duplicates of the visible groups, and their summed size; counted on demand
+  // when not valid.
+  mutable std::size_t total_count_ = 0;
+  mutable std::int64_t total_size_ = 0;
+  mutable bool totals_valid_ = true;
   // The summed size of the mark set's stored files (the unmarked ones while marks are inverted).
   std::int64_t stored_size_ = 0;
   std::vector<Problem> problems_;

@@ -93,18 +93,54 @@ bool same_file_or_unknown(const Path& a, const Path& b) {
   }
 }
 
+// The hash of the path's lower-case form. Most paths are ASCII, whose lower-case form is made
+// in place without decoding; equal lower-case forms hash equal either way.
+std::size_t lower_case_hash(const std::string& path, std::string& buffer) {
+  buffer = path;
+  for (char& c : buffer) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) {
+      buffer = to_lower(path);
+      break;
+    }
+    if (byte >= 'A' && byte <= 'Z')
+      c = static_cast<char>(byte - 'A' + 'a');
+  }
+  return std::hash<std::string>()(buffer);
+}
+
 // Drops the second listing of a file reached through two forms of a path that differ only in
 // case, as on case-insensitive file systems. Paths that differ in more than case are never
-// compared.
+// compared. Only paths whose lower-case forms hash alike are compared as text, so that a large
+// scan makes no lower-case copy of each of its paths.
 std::vector<FilePtr> remove_repeated_paths(const std::vector<FilePtr>& files) {
-  std::unordered_map<std::string, const File*> seen;
+  std::vector<std::pair<std::size_t, std::size_t>> hashes;
+  hashes.reserve(files.size());
+  std::string buffer;
+  for (std::size_t i = 0; i < files.size(); ++i)
+    hashes.emplace_back(lower_case_hash(files[i]->path().str(), buffer), i);
+  std::sort(hashes.begin(), hashes.end());
+  std::vector<bool> dropped(files.size(), false);
+  for (std::size_t run = 0; run < hashes.size();) {
+    std::size_t end = run + 1;
+    while (end < hashes.size() && hashes[end].first == hashes[run].first)
+      ++end;
+    // The files of a run, in their order: each is dropped when it is the first file of its
+    // lower-case form reached by another path.
+    std::unordered_map<std::string, const File*> seen;
+    for (std::size_t k = run; end - run > 1 && k < end; ++k) {
+      const FilePtr& file = files[hashes[k].second];
+      auto [it, inserted] = seen.try_emplace(to_lower(file->path().str()), file.get());
+      if (!inserted && same_file_or_unknown(file->path(), it->second->path()))
+        dropped[hashes[k].second] = true;
+    }
+    run = end;
+  }
   std::vector<FilePtr> kept;
   kept.reserve(files.size());
-  for (const FilePtr& file : files) {
-    auto [it, inserted] = seen.try_emplace(to_lower(file->path().str()), file.get());
-    if (!inserted && same_file_or_unknown(file->path(), it->second->path()))
-      continue;
-    kept.push_back(file);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!dropped[i])
+      kept.push_back(files[i]);
   }
   return kept;
 }
@@ -279,10 +315,10 @@ std::vector<GroupPtr> Scanner::contents_groups(std::vector<FilePtr> files,
   std::unordered_set<Path> nested;
   if (scan_type == ScanType::Folders && !classes.empty())
     nested = nested_folders(classes);
-  // A file is in one class: the disk is asked once per file.
+  // The classes hold only files that the matcher found unchanged, so still there, after their
+  // digests were known.
   std::vector<ContentsClass> parts;
   for (ContentsClass& members : classes) {
-    std::erase_if(members, [](const FilePtr& file) { return !file->path().exists(); });
     if (mix_file_kind) {
       parts.push_back(std::move(members));
       continue;

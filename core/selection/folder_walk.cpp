@@ -213,8 +213,10 @@ private:
         return;
       }
       if (FilePtr file = get_file(path, *entry.stat, classes_)) {
+        // By name in the open folder: no lookup of the whole path for each file. The name is
+        // the listing's own, NUL-terminated.
         if (entry.stat->is_file &&
-            ::faccessat(AT_FDCWD, path.str().c_str(), R_OK, AT_EACCESS) != 0) {
+            ::faccessat(listing->fd(), entry.name.data(), R_OK, AT_EACCESS) != 0) {
           walk_.note_unreadable(path, errno);
           return;
         }

@@ -15,6 +15,7 @@
 #include "support/fake_desktop_services.h"
 #include "support/temp_dir.h"
 #include "support/test_mount.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -204,6 +205,54 @@ TEST_F(DeleteDupeTest, AVanishedDuplicateCountsAsDone) {
   dupe_path.remove();
   EXPECT_NO_THROW(core::delete_dupe(*dupe, *ref, {}));
   EXPECT_TRUE(services->trash_requests.empty());
+}
+
+// A duplicate whose folder cannot be searched may still be there: that is a failure, not a
+// file that is gone.
+TEST_F(DeleteDupeTest, ADuplicateThatCannotBeQueriedIsAFailure) {
+  ASSERT_EQ(::chmod(dupe_path.parent().str().c_str(), 0), 0);
+  const std::string outcome = testing_support::run_unprivileged(dir.path(), [&] {
+    try {
+      core::delete_dupe(*dupe, *ref, {});
+      return std::string("done");
+    } catch (const std::system_error& e) {
+      return std::string("failed: ") + std::generic_category().message(e.code().value());
+    }
+  });
+  ::chmod(dupe_path.parent().str().c_str(), 0755);
+  EXPECT_EQ(outcome, "failed: Permission denied");
+  EXPECT_TRUE(services->trash_requests.empty());
+}
+
+// The byte check reads in chunks; a difference in the last byte of any chunk, or just past one,
+// must show, and equal files of those sizes must pass.
+TEST_F(DeleteDupeTest, TheByteCheckSeesADifferenceAtAnyChunkBoundary) {
+  constexpr std::size_t CHUNK = 256 * 1024;
+  for (const std::size_t size : {std::size_t{1}, CHUNK - 1, CHUNK, CHUNK + 1, 2 * CHUNK + 7}) {
+    SCOPED_TRACE("size " + std::to_string(size));
+    const std::string bytes(size, 'x');
+    std::string other = bytes;
+    other.back() = 'y';
+    dir.create_file("ref/big", bytes);
+    for (const bool differs : {true, false}) {
+      const Path path = dir.create_file("dupes/big", differs ? other : bytes);
+      File big_ref(dir / "ref/big");
+      File big_dupe(path);
+      big_ref.read_all_info({"size", "mtime"});
+      big_dupe.read_all_info({"size", "mtime"});
+      DeleteOptions options;
+      options.link = LinkType::Hard;
+      options.direct = true;
+      if (differs) {
+        EXPECT_THROW(core::delete_dupe(big_dupe, big_ref, options), core::ContentsDifferError);
+        EXPECT_EQ(read_file(path), other);
+      } else {
+        core::delete_dupe(big_dupe, big_ref, options);
+        EXPECT_TRUE(same_inode(path, dir / "ref/big"));
+      }
+      path.remove();
+    }
+  }
 }
 
 TEST_F(DeleteDupeTest, ADuplicateFolderIsReplacedByALinkToItsReference) {

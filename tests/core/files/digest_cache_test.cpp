@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,6 +99,33 @@ TEST_F(DigestCacheTest, AnUnchangedFileIsAnsweredFromTheCacheAndAChangedOneIsRea
   // touch: same bytes, new time; read again, and equal again.
   tree.create_file("b", bytes);
   EXPECT_EQ(scan({"a", "b"}), 1U);
+}
+
+// A scan hands the cache what its walk collected: those files are answered from what the cache
+// read as it opened, and each is still looked at before it is reported.
+TEST_F(DigestCacheTest, TheWalkedFilesAreAnsweredFromMemoryAndStillChecked) {
+  const std::string bytes(40000, 'x');
+  for (const char* name : {"a", "b", "c"})
+    tree.create_file(name, bytes, 1000);
+  auto scan_walked = [&](const std::function<void()>& after_walk) {
+    std::vector<FilePtr> files = collect({"a", "b", "c"});
+    auto cache = DigestCache::open(cache_path(), files);
+    EXPECT_TRUE(cache);
+    after_walk();
+    return core::get_contents_classes(files, tscommon::nulljob(), cache.get());
+  };
+  ASSERT_EQ(scan_walked([] {}).size(), 1U);
+
+  const std::int64_t before = bytes_read();
+  auto classes = scan_walked([] {});
+  EXPECT_LT(bytes_read() - before, 40000);
+  ASSERT_EQ(classes.size(), 1U);
+  EXPECT_EQ(classes[0].size(), 3U);
+
+  // Gone after the walk, its digests still in the cache: left out.
+  classes = scan_walked([&] { (tree / "c").remove(); });
+  ASSERT_EQ(classes.size(), 1U);
+  EXPECT_EQ(classes[0].size(), 2U);
 }
 
 TEST_F(DigestCacheTest, ADamagedOrForeignCacheFileIsSetAsideAndTheScanGoesOn) {

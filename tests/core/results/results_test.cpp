@@ -277,6 +277,32 @@ TEST_F(ResultsTest, SortsAreStableInBothDirections) {
       (std::vector<std::string>{"b1", "a2", "x1"}));
 }
 
+// Filters skip sorting groups that are already in order: a change of a group's key must still
+// reorder them, filtered or not.
+TEST_F(ResultsTest, FiltersKeepTheGroupSortAfterKeysChange) {
+  auto refs = [&] {
+    std::vector<FilePtr> out;
+    for (const GroupPtr& group : results.groups())
+      out.push_back(group->ref());
+    return names(out);
+  };
+  results.sort_groups("size");
+  ASSERT_EQ(refs(), (std::vector<std::string>{"R1", "a1", "b1"}));
+  results.make_ref(a3);
+  results.apply_filter("/");
+  EXPECT_EQ(refs(), (std::vector<std::string>{"a3", "R1", "b1"}));
+  results.apply_filter("");
+  EXPECT_EQ(refs(), (std::vector<std::string>{"a3", "R1", "b1"}));
+  // Marks change a sort by marks without the results' knowing.
+  results.sort_groups("marked", /*ascending=*/false);
+  results.mark(b2);
+  results.apply_filter("");
+  EXPECT_EQ(refs(), (std::vector<std::string>{"b1", "a3", "R1"}));
+  results.mark(c3);
+  results.apply_filter("photos");
+  EXPECT_EQ(refs(), (std::vector<std::string>{"b1", "R1", "a3"}));
+}
+
 TEST_F(ResultsTest, DeltaSortPutsDuplicatesThatDifferFromTheirReferenceFirst) {
   auto ref = make_file("/d/same.txt", 100);
   auto same = make_file("/e/same.txt", 100);

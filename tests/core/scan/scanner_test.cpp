@@ -342,6 +342,18 @@ TEST_F(ScannerTest, RepeatedPathsAreScannedOnce) {
   FixedMatchesScanner scanner;
   scanner.get_dupe_groups({f, std::make_shared<File>(dir / "f.txt"), g});
   EXPECT_EQ(scanner.received, (std::vector<FilePtr>{f, g}));
+
+  // Letters beyond ASCII lower too, some of them to ASCII: the Kelvin sign is a "k".
+  for (const char* upper_name : {"\xC3\x84.txt", "\xE2\x84\xAA.txt"}) {
+    const std::string lower_name = upper_name[0] == '\xC3' ? "\xC3\xA4.txt" : "k.txt";
+    TempDir tree;
+    tree.create_file(upper_name);
+    ASSERT_EQ(::symlink(upper_name, (tree / lower_name).str().c_str()), 0);
+    auto upper = std::make_shared<File>(tree / upper_name);
+    FixedMatchesScanner other;
+    other.get_dupe_groups({upper, std::make_shared<File>(tree / lower_name)});
+    EXPECT_EQ(other.received, (std::vector<FilePtr>{upper})) << lower_name;
+  }
 }
 
 TEST_F(ScannerTest, DiscardedFilesAreCountedForWordScansOnly) {

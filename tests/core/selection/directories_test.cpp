@@ -290,7 +290,10 @@ TEST_F(DirectoriesWalk, PassesOverUnreadableFolders) {
   dir.create_file("first.txt");
   dir.create_file("locked/l");
   dir.create_file("kept/k");
+  // A file that cannot be read is left out as well.
+  dir.create_file("kept/secret");
   ::chmod((dir / "locked").str().c_str(), 0);
+  ::chmod((dir / "kept/secret").str().c_str(), 0);
   std::string got = testing_support::run_unprivileged(dir.path(), [&] {
     Directories d;
     d.add_path(dir.path());
