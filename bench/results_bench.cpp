@@ -9,12 +9,15 @@
 // retained_B_per_file what it kept (for the load: the new files and groups themselves, whose
 // size dataset_B_per_file gives).
 // results_B_per_file is what the Results object holds beside the files and groups (lookup, flat
-// list) once filled.
+// list) once filled. For the load, files_B_per_file is what the files themselves take (the
+// factory's objects with their words, as heap in use), so that retained_B_per_file less it is
+// what loading keeps beside them.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <fstream>
+#include <malloc.h>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -196,6 +199,20 @@ void BM_LoadFromXml(benchmark::State& state) {
       state, [&] { loaded.results.set_groups({}); },
       [&] { core::load_from_xml(loaded.results, tscommon::Path(f.results_file), factory); });
   state.counters["groups"] = static_cast<double>(loaded.results.groups().size());
+
+  // The same files made again with their words, without groups or results around them.
+  std::vector<core::FilePtr> files;
+  files.reserve(FILE_COUNT);
+  const std::size_t in_use = ::mallinfo2().uordblks;
+  for (const core::GroupPtr& group : loaded.results.groups()) {
+    for (const core::FilePtr& file : *group) {
+      core::FilePtr copy = factory(file->path().str());
+      copy->words = file->words;
+      files.push_back(std::move(copy));
+    }
+  }
+  state.counters["files_B_per_file"] =
+      static_cast<double>(::mallinfo2().uordblks - in_use) / static_cast<double>(files.size());
 }
 
 BENCHMARK(BM_ApplyFilter)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <set>
@@ -24,7 +26,6 @@
 #include "core/matching/word_matching.h"
 #include "core/matching/words.h"
 #include "core/results/results.h"
-#include "core/selection/xml_file.h"
 #include "tscommon/atomic_file.h"
 #include "tscommon/conflict.h"
 #include "tscommon/log.h"
@@ -103,46 +104,44 @@ void write_results(const tscommon::Path& destination, std::string_view document)
   tscommon::write_file_atomically(destination, document);
 }
 
-// Calls visit(element) for each element below `root`, in document order, without recursion: a
-// damaged or hostile file may nest deeper than the stack goes.
-template <class Visit> void for_each_element(pugi::xml_node root, Visit visit) {
-  pugi::xml_node node = root.first_child();
-  while (node) {
-    if (node.type() == pugi::node_element)
-      visit(node);
-    if (pugi::xml_node child = node.first_child()) {
-      node = child;
-      continue;
-    }
-    while (node != root && !node.next_sibling())
-      node = node.parent();
-    if (node == root)
-      return;
-    node = node.next_sibling();
-  }
-}
-
-struct Outline {
-  std::vector<pugi::xml_node> groups;
-  std::size_t files = 0;
+// What the walk over the document keeps of its elements, so that the document can go before the
+// files are made: its nodes take several times what the files they name take, and pages of them
+// left between the files would stay with the process. Texts point into the buffer parsed in place.
+struct StoredFile {
+  // Null when missing.
+  const char* path;
+  const char* words;
+  bool is_ref;
+  bool marked;
 };
 
-// The group elements of the document, and how many file elements it holds.
-Outline outline_of(pugi::xml_node root) {
-  Outline outline;
-  for_each_element(root, [&](pugi::xml_node node) {
-    if (std::strcmp(node.name(), "group") == 0)
-      outline.groups.push_back(node);
-    else if (std::strcmp(node.name(), "file") == 0)
-      ++outline.files;
-  });
-  return outline;
-}
+struct StoredMatch {
+  std::optional<int> first;
+  std::optional<int> second;
+  std::optional<int> percentage;
+};
+
+// A group element: the file and match elements below it, at any depth, in document order. A
+// group nested in another shares its elements with it.
+struct StoredGroup {
+  std::uint32_t files_begin = 0;
+  std::uint32_t files_end = 0;
+  std::uint32_t matches_begin = 0;
+  std::uint32_t matches_end = 0;
+  // Still open where a damage cut the document short.
+  bool cut = false;
+};
+
+struct StoredDocument {
+  std::vector<StoredGroup> groups;
+  std::vector<StoredFile> files;
+  std::vector<StoredMatch> matches;
+};
 
 // After a parse error the document holds what came before the damage, and the elements still
 // open there (the last element and its ancestors) hold cut pieces: a path cut short may name
-// another file. Those groups go.
-std::size_t drop_open_groups(std::vector<pugi::xml_node>& groups, const pugi::xml_document& doc) {
+// another file.
+std::set<pugi::xml_node> open_groups(const pugi::xml_document& doc) {
   pugi::xml_node last = doc;
   while (last.last_child())
     last = last.last_child();
@@ -151,7 +150,45 @@ std::size_t drop_open_groups(std::vector<pugi::xml_node>& groups, const pugi::xm
     if (std::strcmp(node.name(), "group") == 0)
       open.insert(node);
   }
-  return std::erase_if(groups, [&](pugi::xml_node group) { return open.contains(group); });
+  return open;
+}
+
+struct FileContents {
+  std::unique_ptr<char[]> data;
+  std::size_t size = 0;
+};
+
+// The bytes of a regular file, read once; absent when it is something else or cannot be read: a
+// folder in the file's place would make a reader ask for a buffer of absurd size.
+std::optional<FileContents> read_contents(const tscommon::Path& path) {
+  if (!path.isfile())
+    return std::nullopt;
+  const int fd = ::open(path.str().c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return std::nullopt;
+  std::optional<FileContents> contents;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    const auto size = static_cast<std::size_t>(st.st_size);
+    FileContents read_so_far{std::make_unique_for_overwrite<char[]>(size), 0};
+    bool failed = false;
+    // A file that shrinks meanwhile gives what it still holds, as a file cut short would.
+    while (read_so_far.size < size) {
+      const ssize_t got =
+          ::read(fd, read_so_far.data.get() + read_so_far.size, size - read_so_far.size);
+      if (got < 0 && errno == EINTR)
+        continue;
+      if (got <= 0) {
+        failed = got < 0;
+        break;
+      }
+      read_so_far.size += static_cast<std::size_t>(got);
+    }
+    if (!failed)
+      contents = std::move(read_so_far);
+  }
+  ::close(fd);
+  return contents;
 }
 
 std::string failure_text(const tscommon::Path& source, const pugi::xml_parse_result& parsed) {
@@ -168,15 +205,19 @@ std::string failure_text(const tscommon::Path& source, const pugi::xml_parse_res
 }
 
 // The values of the named attributes of an element, read in one pass over its attributes; a
-// missing one is null, and of a repeated one the first counts.
+// missing one is null, and of a repeated one the first counts. The names are tried from the one
+// at the attribute's own place: files we wrote hold them in that order.
 template <std::size_t N>
 std::array<const char*, N> attributes_of(pugi::xml_node element,
                                          const std::array<const char*, N>& names) {
   std::array<const char*, N> values{};
+  std::size_t place = 0;
   for (pugi::xml_attribute attribute = element.first_attribute(); attribute;
-       attribute = attribute.next_attribute()) {
-    for (std::size_t i = 0; i < N; ++i) {
-      if (!values[i] && std::strcmp(attribute.name(), names[i]) == 0) {
+       attribute = attribute.next_attribute(), ++place) {
+    const char* name = attribute.name();
+    for (std::size_t tried = 0; tried < N; ++tried) {
+      const std::size_t i = (place + tried) % N;
+      if (!values[i] && std::strcmp(name, names[i]) == 0) {
         values[i] = attribute.value();
         break;
       }
@@ -188,6 +229,13 @@ std::array<const char*, N> attributes_of(pugi::xml_node element,
 std::optional<int> whole_number(const char* text) {
   if (!text)
     return std::nullopt;
+  // Positions and percentages as we write them: a few digits, read without the general parser.
+  int plain = 0;
+  std::size_t digits = 0;
+  for (; digits < 9 && text[digits] >= '0' && text[digits] <= '9'; ++digits)
+    plain = plain * 10 + (text[digits] - '0');
+  if (digits > 0 && text[digits] == '\0')
+    return plain;
   const std::optional<std::int64_t> value = tscommon::parse_whole_number(text);
   if (!value || *value < INT_MIN || *value > INT_MAX)
     return std::nullopt;
@@ -210,6 +258,63 @@ WordList split_words(std::string_view text) {
       return words;
     start = comma + 1;
   }
+}
+
+// The group, file and match elements of the document, walked once without recursion: a damaged
+// or hostile file may nest deeper than the stack goes. Files and matches outside any group are
+// not results.
+StoredDocument store_document(const pugi::xml_document& doc, bool damaged) {
+  const std::set<pugi::xml_node> open = damaged ? open_groups(doc) : std::set<pugi::xml_node>{};
+  StoredDocument stored;
+  // The groups whose elements are being walked, innermost last.
+  std::vector<std::pair<std::size_t, pugi::xml_node>> enclosing;
+  auto enter = [&](pugi::xml_node node) {
+    if (node.type() != pugi::node_element)
+      return;
+    const char* name = node.name();
+    if (std::strcmp(name, "group") == 0) {
+      enclosing.emplace_back(stored.groups.size(), node);
+      stored.groups.push_back({static_cast<std::uint32_t>(stored.files.size()), 0,
+                               static_cast<std::uint32_t>(stored.matches.size()), 0,
+                               open.contains(node)});
+    } else if (enclosing.empty()) {
+      return;
+    } else if (std::strcmp(name, "file") == 0) {
+      static constexpr std::array<const char*, 4> names{"path", "words", "is_ref", "marked"};
+      const auto [path, words, is_ref, marked] = attributes_of(node, names);
+      stored.files.push_back({path, words, is_yes(is_ref), is_yes(marked)});
+    } else if (std::strcmp(name, "match") == 0) {
+      static constexpr std::array<const char*, 3> names{"first", "second", "percentage"};
+      const auto [first, second, percentage] = attributes_of(node, names);
+      stored.matches.push_back(
+          {whole_number(first), whole_number(second), whole_number(percentage)});
+    }
+  };
+  auto leave = [&](pugi::xml_node node) {
+    if (enclosing.empty() || enclosing.back().second != node)
+      return;
+    StoredGroup& group = stored.groups[enclosing.back().first];
+    group.files_end = static_cast<std::uint32_t>(stored.files.size());
+    group.matches_end = static_cast<std::uint32_t>(stored.matches.size());
+    enclosing.pop_back();
+  };
+  pugi::xml_node node = doc.first_child();
+  while (node) {
+    enter(node);
+    if (pugi::xml_node child = node.first_child()) {
+      node = child;
+      continue;
+    }
+    leave(node);
+    while (!node.next_sibling()) {
+      node = node.parent();
+      if (node == doc)
+        return stored;
+      leave(node);
+    }
+    node = node.next_sibling();
+  }
+  return stored;
 }
 
 // An open-addressing index over a list of entries that its user keeps: each slot holds the
@@ -236,6 +341,13 @@ public:
     slots_[at] = {check, fresh + 1};
     ++size_;
     return fresh;
+  }
+
+  // Starts bringing in the slot where the search for `hash` begins; a large index is a cache miss
+  // per search, which a search made a little later then does not wait for.
+  void prefetch(std::uint64_t hash) const {
+    if (!slots_.empty())
+      __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
   }
 
   template <class HashAt> void reserve(std::size_t count, const HashAt& hash_at) {
@@ -282,6 +394,8 @@ public:
   }
   // False when the entry of `file`, read from the stored text `stored`, was seen before.
   bool insert(std::string_view stored, const File& file);
+  // Prepares the insertion of the entry of a stored text a few files ahead.
+  void prefetch(std::string_view stored);
 
 private:
   struct Entry {
@@ -319,6 +433,17 @@ private:
   // The texts of keys that do not come from the document.
   std::deque<std::string> owned_;
 };
+
+void EntrySet::prefetch(std::string_view stored) {
+  const std::size_t slash = stored.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? stored : stored.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..")
+    return;
+  const std::string_view folder =
+      slash == std::string_view::npos ? "." : stored.substr(0, slash + 1);
+  index_.prefetch(
+      hash_of({name.data(), static_cast<std::uint32_t>(name.size()), folder_id(folder)}));
+}
 
 bool EntrySet::insert(std::string_view stored, const File& file) {
   std::size_t slash = stored.rfind('/');
@@ -370,12 +495,13 @@ std::uint32_t EntrySet::folder_id(std::string_view folder) {
 // not make a file its own duplicate.
 class GroupReader {
 public:
-  GroupReader(const FileFactory& get_file, std::size_t file_count) : get_file_(get_file) {
-    seen_.reserve(file_count);
+  GroupReader(const FileFactory& get_file, const StoredDocument& stored)
+      : get_file_(get_file), stored_(stored) {
+    seen_.reserve(stored.files.size());
   }
 
   // Null when the element yields no file.
-  GroupPtr read(pugi::xml_node element);
+  GroupPtr read(const StoredGroup& element);
 
   // The files stored as marked, in document order.
   std::vector<FilePtr> to_mark;
@@ -385,26 +511,38 @@ public:
   std::size_t rematched_groups = 0;
 
 private:
-  FilePtr read_file(pugi::xml_node element);
+  // A match between two files read, by their positions.
+  struct Pair {
+    std::size_t first;
+    std::size_t second;
+    int percentage;
+  };
+
+  FilePtr read_file(const StoredFile& element);
   // Whether the files, in group order, are already references first and then by position.
   bool in_order(const Group& group) const;
   // Whether the matches are all at 100 % and join every file read: equal files, which are saved
   // with a few matches each rather than every pair. Equality holds for every pair then.
-  bool equal_files(const std::vector<Match>& matches) const;
+  bool equal_files();
+
+  // How many files ahead the entry index is brought in: far enough for the memory to answer in
+  // time, near enough that it is still cached when the file comes.
+  static constexpr std::size_t PREFETCH_DISTANCE = 4;
 
   const FileFactory& get_file_;
+  const StoredDocument& stored_;
   EntrySet seen_;
   // Buffers of the group being read. Positions count every file element, skipped ones included;
   // a skipped one is null.
   std::vector<FilePtr> by_position_;
   std::vector<FilePtr> files_;
-  std::vector<pugi::xml_node> matches_;
+  std::vector<Pair> valid_;
+  std::vector<std::size_t> parent_;
   Positions positions_;
 };
 
-FilePtr GroupReader::read_file(pugi::xml_node element) {
-  static constexpr std::array<const char*, 4> names{"path", "words", "is_ref", "marked"};
-  const auto [path, words, is_ref, marked] = attributes_of(element, names);
+FilePtr GroupReader::read_file(const StoredFile& element) {
+  const char* path = element.path;
   if (!path || *path == '\0') {
     ++skipped_files;
     tscommon::log::debug("Results file: a file element without a path skipped");
@@ -421,9 +559,9 @@ FilePtr GroupReader::read_file(pugi::xml_node element) {
     tscommon::log::debug("Results file: %s listed again, skipped", path);
     return nullptr;
   }
-  file->words = split_words(words ? words : "");
-  file->is_ref = is_yes(is_ref);
-  if (is_yes(marked))
+  file->words = split_words(element.words ? element.words : "");
+  file->is_ref = element.is_ref;
+  if (element.marked)
     to_mark.push_back(file);
   return file;
 }
@@ -439,69 +577,72 @@ bool GroupReader::in_order(const Group& group) const {
   return true;
 }
 
-bool GroupReader::equal_files(const std::vector<Match>& matches) const {
-  if (matches.empty() || files_.size() < 2 ||
-      std::any_of(matches.begin(), matches.end(),
-                  [](const Match& m) { return m.percentage != 100; }))
+bool GroupReader::equal_files() {
+  if (valid_.empty() || files_.size() < 2 ||
+      std::any_of(valid_.begin(), valid_.end(), [](const Pair& m) { return m.percentage != 100; }))
     return false;
-  std::vector<std::size_t> parent(files_.size());
-  std::iota(parent.begin(), parent.end(), std::size_t{0});
+  parent_.resize(by_position_.size());
+  std::iota(parent_.begin(), parent_.end(), std::size_t{0});
   auto root = [&](std::size_t i) {
-    while (parent[i] != i)
-      i = parent[i] = parent[parent[i]];
+    while (parent_[i] != i)
+      i = parent_[i] = parent_[parent_[i]];
     return i;
   };
   std::size_t components = files_.size();
-  for (const Match& match : matches) {
-    const std::size_t a = root(static_cast<std::size_t>(*positions_.find(match.first.get())));
-    const std::size_t b = root(static_cast<std::size_t>(*positions_.find(match.second.get())));
+  for (const Pair& match : valid_) {
+    const std::size_t a = root(match.first);
+    const std::size_t b = root(match.second);
     if (a != b) {
-      parent[a] = b;
+      parent_[a] = b;
       --components;
     }
   }
   return components == 1;
 }
 
-GroupPtr GroupReader::read(pugi::xml_node element) {
+GroupPtr GroupReader::read(const StoredGroup& element) {
   by_position_.clear();
   files_.clear();
-  matches_.clear();
-  for_each_element(element, [&](pugi::xml_node node) {
-    if (std::strcmp(node.name(), "file") == 0) {
-      by_position_.push_back(read_file(node));
-      if (by_position_.back())
-        files_.push_back(by_position_.back());
-    } else if (std::strcmp(node.name(), "match") == 0) {
-      matches_.push_back(node);
-    }
-  });
-  auto at = [&](std::optional<int> position) -> FilePtr {
-    if (!position || *position < 0 || static_cast<std::size_t>(*position) >= by_position_.size())
-      return nullptr;
-    return by_position_[static_cast<std::size_t>(*position)];
+  valid_.clear();
+  for (std::uint32_t i = element.files_begin; i < element.files_end; ++i) {
+    if (const std::size_t ahead = i + PREFETCH_DISTANCE;
+        ahead < stored_.files.size() && stored_.files[ahead].path)
+      seen_.prefetch(stored_.files[ahead].path);
+    by_position_.push_back(read_file(stored_.files[i]));
+    if (by_position_.back())
+      files_.push_back(by_position_.back());
+  }
+  auto at = [&](std::optional<int> position) -> std::optional<std::size_t> {
+    if (!position || *position < 0 || static_cast<std::size_t>(*position) >= by_position_.size() ||
+        !by_position_[static_cast<std::size_t>(*position)])
+      return std::nullopt;
+    return static_cast<std::size_t>(*position);
   };
-
-  std::vector<Match> valid;
-  for (pugi::xml_node node : matches_) {
-    static constexpr std::array<const char*, 3> names{"first", "second", "percentage"};
-    const auto values = attributes_of(node, names);
-    const FilePtr first = at(whole_number(values[0]));
-    const FilePtr second = at(whole_number(values[1]));
-    const std::optional<int> percentage = whole_number(values[2]);
-    if (!first || !second || first == second || !percentage) {
+  for (std::uint32_t i = element.matches_begin; i < element.matches_end; ++i) {
+    const StoredMatch& match = stored_.matches[i];
+    const std::optional<std::size_t> first = at(match.first);
+    const std::optional<std::size_t> second = at(match.second);
+    if (!first || !second || *first == *second || !match.percentage) {
       ++dropped_matches;
       continue;
     }
-    valid.push_back({first, second, *percentage});
+    valid_.push_back({*first, *second, *match.percentage});
   }
   positions_.assign(files_);
-  auto group = equal_files(valid) ? Group::of_equals(files_, 100) : std::make_shared<Group>();
-  if (!group->equals_percentage()) {
-    for (const Match& match : valid)
-      group->add_match(match);
+  auto by_position = [&](File& file) -> tscommon::SortValue { return *positions_.find(&file); };
+  if (equal_files()) {
+    // The clique keeps the document's order and has nothing to discard: only references may
+    // have to come first.
+    GroupPtr group = Group::of_equals(files_, 100);
+    if (!std::is_partitioned(files_.begin(), files_.end(),
+                             [](const FilePtr& file) { return file->is_ref; }))
+      group->prioritize(by_position);
+    return group;
   }
-  if (valid.empty() && files_.size() >= 2) {
+  auto group = std::make_shared<Group>();
+  for (const Pair& match : valid_)
+    group->add_match({by_position_[match.first], by_position_[match.second], match.percentage});
+  if (valid_.empty() && files_.size() >= 2) {
     ++rematched_groups;
     for (std::size_t i = 0; i < files_.size(); ++i) {
       for (std::size_t j = i + 1; j < files_.size(); ++j)
@@ -513,7 +654,7 @@ GroupPtr GroupReader::read(pugi::xml_node element) {
   // Releases what the group kept for files still to join, and matches of files that never did.
   group->discard_matches();
   if (!in_order(*group))
-    group->prioritize([&](File& file) -> tscommon::SortValue { return *positions_.find(&file); });
+    group->prioritize(by_position);
   return group;
 }
 
@@ -605,26 +746,41 @@ tscommon::Path save_to_xml(Results& results, const tscommon::Path& destination) 
 LoadedResults read_results_file(const tscommon::Path& source, const FileFactory& get_file,
                                 tscommon::Job& j) {
   pugi::xml_document doc;
-  const pugi::xml_parse_result parsed = load_xml_file(source, doc);
-  Outline outline = outline_of(doc);
-  std::vector<pugi::xml_node>& elements = outline.groups;
+  std::optional<FileContents> contents = read_contents(source);
+  pugi::xml_parse_result parsed;
+  if (contents) {
+    // The escapes and the whitespace rules of attribute values are all the reader needs; the
+    // buffer is read once and parsed where it lies.
+    const unsigned options =
+        pugi::parse_minimal | pugi::parse_escapes | pugi::parse_wconv_attribute | pugi::parse_eol;
+    parsed = doc.load_buffer_inplace(contents->data.get(), contents->size, options);
+  } else {
+    parsed.status = pugi::status_file_not_found;
+  }
+  StoredDocument stored = store_document(doc, !parsed);
   std::size_t cut_groups = 0;
   if (!parsed) {
-    cut_groups = drop_open_groups(elements, doc);
-    if (elements.empty())
+    cut_groups = std::erase_if(stored.groups, [](const StoredGroup& group) { return group.cut; });
+    if (stored.groups.empty())
       throw ResultsFileError(failure_text(source, parsed));
     tscommon::log::warning("Results file %s is damaged at byte %td (%s); reading what precedes it",
                            source.str().c_str(), parsed.offset, parsed.description());
-  } else if (elements.empty() && std::strcmp(doc.document_element().name(), "results") != 0) {
+  } else if (stored.groups.empty() && std::strcmp(doc.document_element().name(), "results") != 0) {
     throw ResultsFileError(tscommon::tr("This is not a results file."));
   }
+  // A document in another encoding than UTF-8 was converted into a buffer of its own, which the
+  // stored texts point into.
+  const char* text = doc.document_element().name();
+  if (contents && std::less_equal<>{}(contents->data.get(), text) &&
+      std::less<>{}(text, contents->data.get() + contents->size))
+    doc.reset();
 
-  GroupReader reader(get_file, outline.files);
+  GroupReader reader(get_file, stored);
   LoadedResults loaded;
-  loaded.groups.reserve(elements.size());
+  loaded.groups.reserve(stored.groups.size());
   j.iter_with_progress(
-      elements,
-      [&](pugi::xml_node element) {
+      stored.groups,
+      [&](const StoredGroup& element) {
         if (GroupPtr group = reader.read(element))
           loaded.groups.push_back(std::move(group));
       },

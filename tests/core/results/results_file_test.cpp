@@ -304,6 +304,24 @@ TEST(ResultsFile, DamagedFilesKeepWhatCanBeRead) {
        std::nullopt,
        false,
        {70}},
+      {"a group inside a group: its files are the outer group's",
+       "<results><group>" + file_element("a") + "<group>" + file_element("b") +
+           match_element("0", "1", "80") + "</group>" + file_element("c") +
+           match_element("0", "2", "80") + match_element("1", "2", "80") + "</group></results>",
+       {{"a", "b", "c"}},
+       {},
+       std::nullopt,
+       true,
+       {80}},
+      {"attributes in any order; of a repeated one the first counts",
+       "<results><group><file marked=\"y\" is_ref=\"n\" words=\"w\" path=\"$/a\" />"
+       "<file is_ref=\"n\" path=\"$/b\" marked=\"y\" path=\"$/c\" />"
+       "<match percentage=\"70\" second=\"1\" first=\"0\" /></group></results>",
+       {{"a", "b"}},
+       {"b"},
+       std::nullopt,
+       false,
+       {70}},
       {"elements nested deeper than a stack goes",
        "<results>" + repeat("<x>", 200'000) + ab + repeat("</x>", 200'000) + "</results>",
        {{"a", "b"}}},
@@ -354,6 +372,15 @@ TEST(ResultsFile, DamagedFilesKeepWhatCanBeRead) {
            "</group></results>",
        {{"c", "a", "b"}, {"d", "real/e"}},
        {"a", "b", "real/e"}},
+      {"equal files: references first, the others in their order",
+       "<results><group>" + file_element("a") + file_element("b") +
+           file_element("c", " is_ref=\"y\"") + match_element("0", "1", "100") +
+           match_element("0", "2", "100") + match_element("1", "2", "100") + "</group></results>",
+       {{"c", "a", "b"}},
+       {},
+       std::nullopt,
+       false,
+       {100}},
       {"a file named twice is one file",
        "<results><group>" + file_element("a") + file_element("a") + file_element("b") +
            match_element("0", "1", "100") + match_element("0", "2", "100") +
@@ -428,6 +455,39 @@ TEST(ResultsFile, DamagedFilesKeepWhatCanBeRead) {
   }
 }
 
+// A results file converted to UTF-16 by an editor is read as the one it came from.
+TEST(ResultsFile, AFileInUtf16LoadsAsItsUtf8Original) {
+  TempDir dir;
+  dir.create_file("a\xc3\xa9", "a");
+  dir.create_file("b", "b");
+  const std::string folder = dir.path().str();
+  const std::string utf8 = expand("<results><group>" + file_element("a\xc3\xa9", " marked=\"y\"") +
+                                      file_element("b", " is_ref=\"y\"") +
+                                      match_element("0", "1", "90") + "</group></results>",
+                                  folder);
+  // Little-endian with its byte order mark; every character here is below U+10000.
+  std::string utf16 = "\xff\xfe";
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    auto c = static_cast<unsigned char>(utf8[i]);
+    unsigned code = c;
+    if (c >= 0xc0) {
+      code = ((c & 0x1fu) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3fu);
+    }
+    utf16 += static_cast<char>(code & 0xff);
+    utf16 += static_cast<char>(code >> 8);
+  }
+  const Path source = dir.create_file("r.fennikin", utf16);
+  FakeApp app;
+  core::load_from_xml(app.results, source, disk_file);
+  ASSERT_EQ(app.results.groups().size(), 1U);
+  const core::Group& group = *app.results.groups().front();
+  ASSERT_EQ(group.size(), 2U);
+  EXPECT_EQ(group[0]->path().str(), folder + "/b");
+  EXPECT_EQ(group[1]->path().str(), folder + "/a\xc3\xa9");
+  EXPECT_TRUE(app.results.is_marked(group[1]));
+  EXPECT_EQ(group.percentage(), 90);
+}
+
 TEST(ResultsFile, WhatIsNotAFileGivesAClearMessage) {
   TempDir dir;
   dir.create_folder("folder");
@@ -444,6 +504,23 @@ TEST(ResultsFile, WhatIsNotAFileGivesAClearMessage) {
       EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
     }
   }
+}
+
+TEST(ResultsFile, AFileWeMayNotReadGivesAClearMessage) {
+  TempDir dir;
+  ::chmod(dir.path().str().c_str(), 0755);
+  const Path secret = dir.create_file("secret.fennikin", "<results />");
+  ::chmod(secret.str().c_str(), 0200);
+  EXPECT_EQ(run_unprivileged([&] {
+              FakeApp app;
+              try {
+                core::load_from_xml(app.results, secret, any_file);
+              } catch (const core::ResultsFileError& e) {
+                return std::string(e.what()).find("cannot be read") != std::string::npos ? 0 : 2;
+              }
+              return 1;
+            }),
+            0);
 }
 
 // The indexes of the folders and entries read grow as the file goes on; a repeat is still known
