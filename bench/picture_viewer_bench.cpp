@@ -32,6 +32,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include "bench/support/results_host_stub.h"
 #include "core/app/fennikin.h"
 #include "core/grouping/group.h"
 #include "qt/details_dialog_factory.h"
@@ -63,28 +64,6 @@ public:
 
 private:
   std::map<std::string, tscommon::Value, std::less<>> stored_;
-};
-
-class BenchHost : public QObject, public fkqt::ResultsHost {
-  Q_OBJECT
-
-public:
-  BenchHost(core::Fennikin& app, fkqt::Preferences& prefs)
-      : app_(&app), prefs_(&prefs), recent_(this, prefs.recentResults) {}
-  core::Fennikin& model() override { return *app_; }
-  fkqt::Preferences& prefs() override { return *prefs_; }
-  QObject& prefsNotifier() override { return *this; }
-  qtlib::Recent& recentResults() override { return recent_; }
-  void show_details() override {}
-  void invokeCustomCommand() override {}
-
-signals:
-  void willSavePrefs();
-
-private:
-  core::Fennikin* app_;
-  fkqt::Preferences* prefs_;
-  qtlib::Recent recent_;
 };
 
 std::string make_folder() {
@@ -305,7 +284,7 @@ private:
   BenchView view_;
   core::Fennikin app_{view_, tscommon::Path(folder_) / tscommon::Path("appdata")};
   fkqt::Preferences prefs_;
-  BenchHost host_{app_, prefs_};
+  ResultsHostStub host_{app_, prefs_};
   QMainWindow page_;
   fkqt::pe::DetailsDialog* dialog_ = nullptr;
   std::vector<core::FilePtr> results_;
@@ -342,5 +321,3 @@ int main(int argc, char** argv) {
   std::system(("rm -rf '" + config + "'").c_str());
   return 0;
 }
-
-#include "picture_viewer_bench.moc"

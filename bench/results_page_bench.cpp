@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QObject>
 
+#include "bench/support/results_host_stub.h"
 #include "core/app/fennikin.h"
 #include "core/gui/result_table.h"
 #include "core/se/file.h"
@@ -45,29 +46,6 @@ std::string temporary_folder(const char* name) {
   std::string templ = std::string("/tmp/") + name + "-XXXXXX";
   return ::mkdtemp(templ.data());
 }
-
-class Host : public QObject, public fkqt::ResultsHost {
-  Q_OBJECT
-
-public:
-  Host(core::Fennikin& app, fkqt::Preferences& prefs)
-      : app_(&app), prefs_(&prefs), recent_(this, prefs.recentResults) {}
-
-  core::Fennikin& model() override { return *app_; }
-  fkqt::Preferences& prefs() override { return *prefs_; }
-  QObject& prefsNotifier() override { return *this; }
-  qtlib::Recent& recentResults() override { return recent_; }
-  void show_details() override {}
-  void invokeCustomCommand() override {}
-
-signals:
-  void willSavePrefs();
-
-private:
-  core::Fennikin* app_;
-  fkqt::Preferences* prefs_;
-  qtlib::Recent recent_;
-};
 
 std::vector<core::GroupPtr> make_groups() {
   std::mt19937_64 random(42);
@@ -101,7 +79,7 @@ struct Fixture {
   core::FennikinView view;
   std::unique_ptr<core::Fennikin> app;
   fkqt::Preferences prefs;
-  std::unique_ptr<Host> host;
+  std::unique_ptr<ResultsHostStub> host;
   std::vector<core::GroupPtr> groups;
   std::unique_ptr<fkqt::ResultWindow> page;
 
@@ -117,7 +95,7 @@ struct Fixture {
     app->options()["size_threshold"] = 0;
     groups = make_groups();
     prefs.load();
-    host = std::make_unique<Host>(*app, prefs);
+    host = std::make_unique<ResultsHostStub>(*app, prefs);
   }
 
   void fresh_table() {
@@ -228,5 +206,3 @@ int main(int argc, char** argv) {
   instance.reset();
   return 0;
 }
-
-#include "results_page_bench.moc"

@@ -252,15 +252,7 @@ void DirectoriesDialog::setupMenu() {
 }
 
 AppMode DirectoriesDialog::appMode() const {
-  switch (app_.model().app_mode()) {
-  case core::AppMode::Standard:
-    return AppMode::Standard;
-  case core::AppMode::Music:
-    return AppMode::Music;
-  case core::AppMode::Picture:
-    return AppMode::Picture;
-  }
-  return AppMode::Standard;
+  return front_end_mode(app_.model().app_mode());
 }
 
 void DirectoriesDialog::_updateScanTypeList() {

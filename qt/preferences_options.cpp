@@ -4,25 +4,11 @@
 #include <utility>
 
 #include "core/app/fennikin.h"
+#include "qt/app_mode.h"
 #include "qt/preferences.h"
 #include "qtlib/text_conversion.h"
 
 namespace fkqt {
-namespace {
-
-AppMode front_end_mode(core::AppMode mode) {
-  switch (mode) {
-  case core::AppMode::Standard:
-    return AppMode::Standard;
-  case core::AppMode::Music:
-    return AppMode::Music;
-  case core::AppMode::Picture:
-    return AppMode::Picture;
-  }
-  return AppMode::Standard;
-}
-
-} // namespace
 
 void push_preferences_to_options(const Preferences& prefs, core::Fennikin& app) {
   core::Options& options = app.options();
