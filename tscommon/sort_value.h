@@ -28,6 +28,10 @@ public:
   const std::string* text() const { return std::get_if<std::string>(&value_); }
   // The path, when the value is one; null otherwise.
   const Path* path() const { return std::get_if<Path>(&value_); }
+  // The sequence, when the value is one; null otherwise.
+  const std::vector<SortValue>* sequence() const {
+    return std::get_if<std::vector<SortValue>>(&value_);
+  }
   // This number minus `other`, whole when both are; absent unless both are numbers.
   SortValue minus(const SortValue& other) const;
 

@@ -279,10 +279,11 @@ void Fennikin::invoke_custom_command() {
 std::vector<CategoryFactory> Fennikin::_prioritization_categories() const {
   switch (app_mode_) {
   case AppMode::Standard:
-  case AppMode::Picture:
     return all_categories();
   case AppMode::Music:
     return music_categories();
+  case AppMode::Picture:
+    return picture_categories();
   }
   return all_categories();
 }

@@ -141,6 +141,25 @@ public:
   }
 };
 
+// The Picture category: the photo's (width, height), compared width first; Highest negates both.
+class DimensionsCategory : public NumericalCategory {
+public:
+  using NumericalCategory::NumericalCategory;
+  std::string NAME() const override { return tscommon::trc_noop("columns", "Dimensions"); }
+  SortValue extract_value(File& file) const override { return file.info_value("dimensions"); }
+  SortValue sort_key(File& file, const SortValue& value) const override {
+    SortValue own = extract_value(file);
+    const std::vector<SortValue>* sides = own.sequence();
+    if (value != HIGHEST || !sides)
+      return own;
+    std::vector<SortValue> negated;
+    negated.reserve(sides->size());
+    for (const SortValue& side : *sides)
+      negated.push_back(SortValue(0).minus(side));
+    return negated;
+  }
+};
+
 // A Music category: a numerical field that the music file class reads.
 class InfoFieldCategory : public NumericalCategory {
 public:
@@ -180,6 +199,11 @@ std::vector<CategoryFactory> music_categories() {
           field_factory(tscommon::trc_noop("columns", "Bitrate"), "bitrate"),
           field_factory(tscommon::trc_noop("columns", "Samplerate"), "samplerate"),
           factory<MtimeCategory>()};
+}
+
+std::vector<CategoryFactory> picture_categories() {
+  return {factory<KindCategory>(), factory<FolderCategory>(),     factory<FilenameCategory>(),
+          factory<SizeCategory>(), factory<DimensionsCategory>(), factory<MtimeCategory>()};
 }
 
 KeyFunc combined_key(std::vector<Criterion> criteria) {

@@ -82,6 +82,8 @@ using CategoryFactory = std::function<std::unique_ptr<CriterionCategory>(Results
 std::vector<CategoryFactory> all_categories();
 // The Music mode's: Kind, Folder, Filename, Size, Duration, Bitrate, Samplerate, Modification.
 std::vector<CategoryFactory> music_categories();
+// The Picture mode's: Kind, Folder, Filename, Size, Dimensions, Modification.
+std::vector<CategoryFactory> picture_categories();
 
 // The key of a list of criteria: the sequence of their keys, compared in the list's order.
 KeyFunc combined_key(std::vector<Criterion> criteria);

@@ -193,4 +193,45 @@ TEST(Prioritization, MusicCategoriesOrderByTheAudioProperties) {
   }
 }
 
+// A picture of known dimensions, without a file to decode.
+class SizedPicture : public core::File {
+public:
+  SizedPicture(const std::string& path, int width, int height)
+      : core::File(tscommon::Path(path)), width_(width), height_(height) {}
+  tscommon::SortValue info_value(std::string_view field) override {
+    if (field == "dimensions")
+      return std::vector<tscommon::SortValue>{width_, height_};
+    return core::File::info_value(field);
+  }
+
+private:
+  int width_;
+  int height_;
+};
+
+TEST(Prioritization, PictureDimensionsCompareTheWidthFirst) {
+  const auto wide = std::make_shared<SizedPicture>("/p/wide.jpg", 800, 100);
+  const auto tall = std::make_shared<SizedPicture>("/p/tall.jpg", 100, 800);
+  const auto big = std::make_shared<SizedPicture>("/p/big.jpg", 800, 600);
+  for (const auto& file : {wide, tall, big})
+    file->set_stat(100, 0);
+  testing_support::FakeApp app;
+  app.results.set_groups({make_group({tall, wide, big})});
+  Categories categories(app.results, core::picture_categories());
+  EXPECT_EQ(categories.names(), (std::vector<std::string>{"Kind", "Folder", "Filename", "Size",
+                                                          "Dimensions", "Modification"}));
+  const struct {
+    std::string criterion;
+    std::vector<FilePtr> expected;
+  } cases[] = {
+      {"Dimensions (Highest)", {big, wide, tall}},
+      {"Dimensions (Lowest)", {tall, wide, big}},
+  };
+  for (const auto& [criterion, expected] : cases) {
+    app.results.reprioritize(core::combined_key({categories.criterion(criterion)}));
+    const core::Group& group = *app.results.groups()[0];
+    EXPECT_EQ(std::vector<FilePtr>(group.begin(), group.end()), expected) << criterion;
+  }
+}
+
 } // namespace
