@@ -37,6 +37,11 @@ struct EntryStat {
   ino_t inode = 0;
   std::int64_t mtime_ns = 0;
   std::int64_t ctime_ns = 0;
+  // Permission bits and owner, so that whether the file may be read is mostly known without
+  // asking the system again.
+  mode_t mode = 0;
+  uid_t owner = 0;
+  gid_t group = 0;
 
   FileStamp stamp() const { return {device, inode, size, mtime_ns, ctime_ns}; }
 };

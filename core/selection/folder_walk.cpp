@@ -6,8 +6,10 @@
 #include <fcntl.h>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 #include "core/selection/directories.h"
 #include "tscommon/log.h"
@@ -23,6 +25,42 @@ using tscommon::Path;
 bool fits_path_limit(std::string_view folder, std::string_view name) {
   return folder.size() + 1 + name.size() < PATH_MAX;
 }
+
+// Who the walk runs as, so that most files' permission bits tell whether we may read them without
+// a second query each. Taken when a walk starts: a process may change its identity in between.
+class ReadAccess {
+public:
+  ReadAccess() : user_(::geteuid()), group_(::getegid()) {
+    const int count = ::getgroups(0, nullptr);
+    if (count > 0) {
+      groups_.resize(static_cast<std::size_t>(count));
+      groups_.resize(static_cast<std::size_t>(std::max(::getgroups(count, groups_.data()), 0)));
+    }
+  }
+
+  // True when the bits grant reading the way the system checks them (owner, else group, else
+  // others). False means only that they do not settle it: access lists, or bits that deny us,
+  // are left to the system. A file whose read fails later still has no digest and matches
+  // nothing.
+  bool bits_grant_read(const EntryStat& stat) const {
+    if (user_ == 0)
+      return stat.is_file; // the superuser reads any regular file
+    if (stat.owner == user_)
+      return (stat.mode & S_IRUSR) != 0;
+    if (in_group(stat.group))
+      return (stat.mode & S_IRGRP) != 0;
+    return (stat.mode & S_IROTH) != 0;
+  }
+
+private:
+  bool in_group(gid_t group) const {
+    return group == group_ || std::find(groups_.begin(), groups_.end(), group) != groups_.end();
+  }
+
+  uid_t user_;
+  gid_t group_;
+  std::vector<gid_t> groups_;
+};
 
 } // namespace
 
@@ -213,9 +251,9 @@ private:
         return;
       }
       if (FilePtr file = get_file(path, *entry.stat, classes_)) {
-        // By name in the open folder: no lookup of the whole path for each file. The name is
-        // the listing's own, NUL-terminated.
-        if (entry.stat->is_file &&
+        // When the bits leave it open, asked by name in the open folder: no lookup of the whole
+        // path for each file. The name is the listing's own, NUL-terminated.
+        if (entry.stat->is_file && !access_.bits_grant_read(*entry.stat) &&
             ::faccessat(listing->fd(), entry.name.data(), R_OK, AT_EACCESS) != 0) {
           walk_.note_unreadable(path, errno);
           return;
@@ -262,6 +300,7 @@ private:
   const std::vector<FileClass>& classes_;
   tscommon::Job& j_;
 
+  const ReadAccess access_;
   std::vector<Pending> pending_;
   std::vector<FilePtr> files_;
   std::vector<std::string> subfolder_names_;

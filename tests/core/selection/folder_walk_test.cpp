@@ -20,6 +20,7 @@
 #include "core/selection/exclude_list.h"
 #include "support/temp_dir.h"
 #include "support/test_mount.h"
+#include "support/unprivileged.h"
 #include "tscommon/fd.h"
 
 namespace {
@@ -230,6 +231,34 @@ TEST_F(FolderWalkTest, DottedRootsAreScannedAndHiddenFoldersOnlyWhenAsked) {
     EXPECT_EQ(walk.report().left_out_count(Reason::excluded), c.excluded) << c.exclude_hidden;
     EXPECT_TRUE(walk.report().unreadable.empty());
   }
+}
+
+// Whether a file may be read follows the system's order: the owner's bits decide for the owner,
+// even when others may read it.
+TEST_F(FolderWalkTest, FilesTheWalkerMayNotReadAreReportedNotHandedOut) {
+  const std::pair<const char*, mode_t> modes[] = {
+      {"plain", 0644}, {"owner_only", 0400}, {"owner_denied", 0044}, {"none", 0000}};
+  for (const auto& [name, mode] : modes) {
+    dir.create_file(name);
+    ::chmod((dir / name).str().c_str(), mode);
+  }
+  const std::string got = testing_support::run_unprivileged(dir.path(), [&] {
+    Directories d;
+    d.add_path(dir.path());
+    FolderWalk walk(d);
+    std::string out;
+    for (const std::string& file : files(walk))
+      out += "found " + file + "\n";
+    std::vector<std::string> unreadable;
+    for (const auto& entry : walk.report().unreadable)
+      unreadable.push_back(rel(entry.path) + (entry.error == EACCES ? " EACCES" : " other"));
+    std::sort(unreadable.begin(), unreadable.end());
+    for (const std::string& entry : unreadable)
+      out += "unreadable " + entry + "\n";
+    return out;
+  });
+  EXPECT_EQ(got, "found owner_only\nfound plain\nunreadable none EACCES\n"
+                 "unreadable owner_denied EACCES\n");
 }
 
 // Paths longer than the system takes cannot be opened by name: the file and the folder beyond the
