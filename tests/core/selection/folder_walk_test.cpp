@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -168,6 +169,50 @@ TEST_F(FolderWalkTest, TheWalkKeepsItsSnapshotAndHandsDefaultStatesBack) {
   d.store_found_states(walk.found_states());
   EXPECT_EQ(d.get_state(dir / "r/cache"), DirectoryState::Excluded);
   EXPECT_EQ(d.get_state(dir / "r/.git"), DirectoryState::Excluded);
+}
+
+// Folders are read ahead on other threads; the walk still hands files out in the order it meets
+// them: each folder's files in listing order, then its sub-folders, depth first. More folders than
+// are read ahead at once, and left-out folders whose listings are let go unread or read.
+TEST_F(FolderWalkTest, FilesComeOutInListingOrderDepthFirstAndAStopLeavesNothingRunning) {
+  for (int a = 0; a < 9; ++a)
+    for (int b = 0; b < 9; ++b)
+      for (const char* name : {"one", "two"})
+        dir.create_file("r/" + std::to_string(a) + "/" + std::to_string(b) + "/" + name);
+  dir.create_file("r/4/.hidden/h");
+  dir.create_file("r/4/top");
+  std::vector<std::string> expected;
+  const auto walk_model = [&](const auto& self, const std::filesystem::path& folder) -> void {
+    std::vector<std::filesystem::path> subfolders;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (entry.is_directory())
+        subfolders.push_back(entry.path());
+      else
+        expected.push_back(rel(Path(entry.path().string())));
+    }
+    for (const auto& subfolder : subfolders)
+      if (!subfolder.filename().string().starts_with('.'))
+        self(self, subfolder);
+  };
+  walk_model(walk_model, (dir / "r").str());
+  ASSERT_EQ(expected.size(), 9u * 9 * 2 + 1);
+
+  for (const std::size_t stop_after : {std::size_t(0), std::size_t(5)}) {
+    Directories d;
+    d.add_path(dir / "r");
+    FolderWalk walk(d);
+    std::vector<std::string> got;
+    walk.get_files(
+        [&](core::FilePtr file) {
+          got.push_back(rel(file->path()));
+          return got.size() != stop_after;
+        },
+        {core::file_class()});
+    if (stop_after == 0)
+      EXPECT_EQ(got, expected);
+    else
+      EXPECT_EQ(got, std::vector<std::string>(expected.begin(), expected.begin() + 5));
+  }
 }
 
 TEST_F(FolderWalkTest, AWalkOnAWorkerThreadLeavesTheOwnerFreeToChangeTheSelection) {
