@@ -30,10 +30,6 @@ EntryStat entry_stat_of(const struct stat& st) {
   return entry;
 }
 
-struct DirCloser {
-  void operator()(DIR* dir) const { ::closedir(dir); }
-};
-
 } // namespace
 
 std::optional<EntryStat> entry_stat(const tscommon::Path& path) {
@@ -58,47 +54,47 @@ std::optional<FolderListing> FolderListing::open(const tscommon::Path& path, boo
 }
 
 bool FolderListing::read(const std::function<void(const Entry&)>& visit) {
-  // The stream gets a descriptor of its own, so that this listing can be read again.
-  tscommon::Fd stream_fd(::dup(fd_.get()));
-  if (stream_fd.get() < 0)
+  // From the start, so that this listing can be read again.
+  if (read_before_ && ::lseek(fd_.get(), 0, SEEK_SET) != 0)
     return false;
-  ::lseek(stream_fd.get(), 0, SEEK_SET);
-  std::unique_ptr<DIR, DirCloser> dir(::fdopendir(stream_fd.get()));
-  if (!dir)
-    return false;
-  stream_fd.release();
-  ::rewinddir(dir.get());
+  read_before_ = true;
+  // Straight from the system rather than through a stream: no descriptor of its own to make and
+  // close for each folder.
+  alignas(dirent64) char buffer[32 * 1024];
   for (;;) {
-    errno = 0;
-    const dirent* found = ::readdir(dir.get());
-    if (!found)
-      return errno == 0;
-    Entry entry;
-    entry.name = found->d_name;
-    if (entry.name == "." || entry.name == "..")
-      continue;
-    unsigned char type = found->d_type;
-    if (type == DT_DIR) {
-      entry.is_dir = true;
+    const ssize_t got = ::getdents64(fd_.get(), buffer, sizeof buffer);
+    if (got <= 0)
+      return got == 0;
+    for (ssize_t at = 0; at < got;) {
+      const auto* found = reinterpret_cast<const dirent64*>(buffer + at);
+      at += found->d_reclen;
+      Entry entry;
+      entry.name = found->d_name;
+      if (entry.name == "." || entry.name == "..")
+        continue;
+      const unsigned char type = found->d_type;
+      if (type == DT_DIR) {
+        entry.is_dir = true;
+        visit(entry);
+        continue;
+      }
+      if (type != DT_REG && type != DT_LNK && type != DT_UNKNOWN) {
+        visit(entry);
+        continue;
+      }
+      struct stat st;
+      if (::fstatat(fd_.get(), found->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT)
+          continue; // vanished since the listing: it is not there any more
+        entry.unreadable = true;
+        visit(entry);
+        continue;
+      }
+      const EntryStat stat = entry_stat_of(st);
+      entry.is_dir = stat.is_dir;
+      entry.stat = &stat;
       visit(entry);
-      continue;
     }
-    if (type != DT_REG && type != DT_LNK && type != DT_UNKNOWN) {
-      visit(entry);
-      continue;
-    }
-    struct stat st;
-    if (::fstatat(fd_.get(), found->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno == ENOENT)
-        continue; // vanished since the listing: it is not there any more
-      entry.unreadable = true;
-      visit(entry);
-      continue;
-    }
-    const EntryStat stat = entry_stat_of(st);
-    entry.is_dir = stat.is_dir;
-    entry.stat = &stat;
-    visit(entry);
   }
 }
 

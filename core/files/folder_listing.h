@@ -88,6 +88,7 @@ private:
 
   tscommon::Fd fd_;
   EntryStat self_;
+  bool read_before_ = false;
 };
 
 // A folder read to its end at once: what FolderListing::read hands out, kept, so that the reading
