@@ -1,9 +1,11 @@
 #include "core/files/folder_listing.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <ranges>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,12 +24,11 @@ EntryStat entry_stat_of(const struct stat& st) {
   entry.inode = st.st_ino;
   entry.mtime_ns = std::int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
   entry.ctime_ns = std::int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
+  entry.mode = st.st_mode;
+  entry.owner = st.st_uid;
+  entry.group = st.st_gid;
   return entry;
 }
-
-struct DirCloser {
-  void operator()(DIR* dir) const { ::closedir(dir); }
-};
 
 } // namespace
 
@@ -53,47 +54,179 @@ std::optional<FolderListing> FolderListing::open(const tscommon::Path& path, boo
 }
 
 bool FolderListing::read(const std::function<void(const Entry&)>& visit) {
-  // The stream gets a descriptor of its own, so that this listing can be read again.
-  tscommon::Fd stream_fd(::dup(fd_.get()));
-  if (stream_fd.get() < 0)
+  // From the start, so that this listing can be read again.
+  if (read_before_ && ::lseek(fd_.get(), 0, SEEK_SET) != 0)
     return false;
-  ::lseek(stream_fd.get(), 0, SEEK_SET);
-  std::unique_ptr<DIR, DirCloser> dir(::fdopendir(stream_fd.get()));
-  if (!dir)
-    return false;
-  stream_fd.release();
-  ::rewinddir(dir.get());
+  read_before_ = true;
+  // Straight from the system rather than through a stream: no descriptor of its own to make and
+  // close for each folder.
+  alignas(dirent64) char buffer[32 * 1024];
   for (;;) {
-    errno = 0;
-    const dirent* found = ::readdir(dir.get());
-    if (!found)
-      return errno == 0;
-    Entry entry;
-    entry.name = found->d_name;
-    if (entry.name == "." || entry.name == "..")
-      continue;
-    unsigned char type = found->d_type;
-    if (type == DT_DIR) {
-      entry.is_dir = true;
+    const ssize_t got = ::getdents64(fd_.get(), buffer, sizeof buffer);
+    if (got <= 0)
+      return got == 0;
+    for (ssize_t at = 0; at < got;) {
+      const auto* found = reinterpret_cast<const dirent64*>(buffer + at);
+      at += found->d_reclen;
+      Entry entry;
+      entry.name = found->d_name;
+      if (entry.name == "." || entry.name == "..")
+        continue;
+      const unsigned char type = found->d_type;
+      if (type == DT_DIR) {
+        entry.is_dir = true;
+        visit(entry);
+        continue;
+      }
+      if (type != DT_REG && type != DT_LNK && type != DT_UNKNOWN) {
+        visit(entry);
+        continue;
+      }
+      struct stat st;
+      if (::fstatat(fd_.get(), found->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT)
+          continue; // vanished since the listing: it is not there any more
+        entry.unreadable = true;
+        visit(entry);
+        continue;
+      }
+      const EntryStat stat = entry_stat_of(st);
+      entry.is_dir = stat.is_dir;
+      entry.stat = &stat;
       visit(entry);
-      continue;
     }
-    if (type != DT_REG && type != DT_LNK && type != DT_UNKNOWN) {
-      visit(entry);
-      continue;
+  }
+}
+
+ListedFolder ListedFolder::read(const tscommon::Path& path, bool follow) {
+  ListedFolder listed;
+  listed.listing = FolderListing::open(path, follow);
+  if (!listed.listing) {
+    listed.error = errno;
+    return listed;
+  }
+  listed.complete = listed.listing->read([&](const FolderListing::Entry& entry) {
+    Item& item = listed.items.emplace_back();
+    item.name = entry.name;
+    item.is_dir = entry.is_dir;
+    item.unreadable = entry.unreadable;
+    if (entry.unreadable)
+      item.error = errno;
+    if (entry.stat)
+      item.stat = *entry.stat;
+  });
+  if (!listed.complete)
+    listed.error = errno;
+  return listed;
+}
+
+ListingsAhead::ListingsAhead(unsigned threads) {
+  threads_.reserve(threads);
+  for (unsigned i = 0; i < threads; ++i)
+    threads_.emplace_back([this] { work(); });
+}
+
+ListingsAhead::~ListingsAhead() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  work_ready_.notify_all();
+  for (std::thread& thread : threads_)
+    thread.join();
+}
+
+void ListingsAhead::request(const std::vector<tscommon::Path>& folders) {
+  if (threads_.empty() || folders.empty())
+    return;
+  {
+    std::lock_guard lock(mutex_);
+    for (const tscommon::Path& folder : std::views::reverse(folders)) {
+      auto slot = std::make_shared<Slot>();
+      slot->path = folder;
+      if (slots_.emplace(folder.str(), slot).second)
+        queue_.push_back(std::move(slot));
     }
-    struct stat st;
-    if (::fstatat(fd_.get(), found->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno == ENOENT)
-        continue; // vanished since the listing: it is not there any more
-      entry.unreadable = true;
-      visit(entry);
-      continue;
+  }
+  // As many threads as there are folders to read: waking the others would only cost them time.
+  for (std::size_t i = 0; i < std::min(folders.size(), threads_.size()); ++i)
+    work_ready_.notify_one();
+}
+
+ListedFolder ListingsAhead::take(const tscommon::Path& folder) {
+  if (!threads_.empty()) {
+    std::unique_lock lock(mutex_);
+    if (auto found = slots_.find(folder.str()); found != slots_.end()) {
+      std::shared_ptr<Slot> slot = std::move(found->second);
+      slots_.erase(found);
+      // Not begun: read here rather than wait for a thread to come to it.
+      if (slot->state == State::queued) {
+        slot->state = State::dropped;
+      } else {
+        slot_read_.wait(lock, [&] { return slot->state == State::read; });
+        --ahead_;
+        lock.unlock();
+        work_ready_.notify_one();
+        return std::move(slot->listed);
+      }
     }
-    const EntryStat stat = entry_stat_of(st);
-    entry.is_dir = stat.is_dir;
-    entry.stat = &stat;
-    visit(entry);
+  }
+  return ListedFolder::read(folder, /*follow=*/false);
+}
+
+void ListingsAhead::discard(const tscommon::Path& folder) {
+  if (threads_.empty())
+    return;
+  std::shared_ptr<Slot> slot;
+  {
+    std::unique_lock lock(mutex_);
+    auto found = slots_.find(folder.str());
+    if (found == slots_.end())
+      return;
+    slot = std::move(found->second);
+    slots_.erase(found);
+    if (slot->state == State::queued) {
+      slot->state = State::dropped;
+      return;
+    }
+    slot_read_.wait(lock, [&] { return slot->state == State::read; });
+    --ahead_;
+  }
+  work_ready_.notify_one();
+}
+
+std::shared_ptr<ListingsAhead::Slot> ListingsAhead::next_queued() {
+  while (!queue_.empty() && queue_.back()->state == State::dropped)
+    queue_.pop_back();
+  if (queue_.empty())
+    return nullptr;
+  std::shared_ptr<Slot> slot = std::move(queue_.back());
+  queue_.pop_back();
+  return slot;
+}
+
+void ListingsAhead::work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    std::shared_ptr<Slot> slot;
+    work_ready_.wait(lock, [&] {
+      if (stopping_)
+        return true;
+      if (ahead_ >= MAX_AHEAD)
+        return false;
+      slot = next_queued();
+      return slot != nullptr;
+    });
+    if (stopping_)
+      return;
+    slot->state = State::reading;
+    ++ahead_;
+    lock.unlock();
+    ListedFolder listed = ListedFolder::read(slot->path, /*follow=*/false);
+    lock.lock();
+    slot->listed = std::move(listed);
+    slot->state = State::read;
+    slot_read_.notify_all();
   }
 }
 

@@ -1,10 +1,17 @@
 #pragma once
 
+#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -37,6 +44,11 @@ struct EntryStat {
   ino_t inode = 0;
   std::int64_t mtime_ns = 0;
   std::int64_t ctime_ns = 0;
+  // Permission bits and owner, so that whether the file may be read is mostly known without
+  // asking the system again.
+  mode_t mode = 0;
+  uid_t owner = 0;
+  gid_t group = 0;
 
   FileStamp stamp() const { return {device, inode, size, mtime_ns, ctime_ns}; }
 };
@@ -76,6 +88,77 @@ private:
 
   tscommon::Fd fd_;
   EntryStat self_;
+  bool read_before_ = false;
+};
+
+// A folder read to its end at once: what FolderListing::read hands out, kept, so that the reading
+// can be done ahead of its use, on another thread.
+struct ListedFolder {
+  struct Item {
+    std::string name;
+    bool is_dir = false;
+    bool unreadable = false;
+    // Why the entry is unreadable.
+    int error = 0;
+    std::optional<EntryStat> stat;
+  };
+
+  // Opens and reads `path` as FolderListing::open and read do.
+  static ListedFolder read(const tscommon::Path& path, bool follow);
+
+  // Absent when the folder could not be opened.
+  std::optional<FolderListing> listing;
+  std::vector<Item> items;
+  // False when the folder could not be opened or read to its end; `error` tells why.
+  bool complete = false;
+  int error = 0;
+};
+
+// Reads the folders a walk will enter next on a few threads of its own, so that a walk over a cold
+// cache waits for several folders at once rather than one after another. What the walk gets is
+// what ListedFolder::read would give in its place; only the time of the reading changes.
+class ListingsAhead {
+public:
+  // With no threads every folder is read when taken.
+  explicit ListingsAhead(unsigned threads);
+  ~ListingsAhead();
+  ListingsAhead(const ListingsAhead&) = delete;
+  ListingsAhead& operator=(const ListingsAhead&) = delete;
+
+  // Folders met below a walk's root (never followed if links), in the order the walk will take
+  // them. A depth-first walk takes the folders it met last first, and so are they read.
+  void request(const std::vector<tscommon::Path>& folders);
+  // The listing of a requested folder (waiting while a thread reads it), or of any other folder
+  // read here and now.
+  ListedFolder take(const tscommon::Path& folder);
+  // A requested folder the walk will not enter: its listing, read or not, is let go.
+  void discard(const tscommon::Path& folder);
+
+private:
+  enum class State { queued, reading, read, dropped };
+  struct Slot {
+    tscommon::Path path;
+    State state = State::queued;
+    ListedFolder listed;
+  };
+
+  void work();
+  // The queued slot to read next, or null; drops the slots taken from the queue meanwhile.
+  std::shared_ptr<Slot> next_queued();
+
+  // Listings read and not yet taken, each with an open folder: the bound keeps the descriptors and
+  // the memory in check however far ahead the threads get.
+  static constexpr std::size_t MAX_AHEAD = 64;
+
+  std::mutex mutex_;
+  std::condition_variable work_ready_;
+  std::condition_variable slot_read_;
+  // Last to be read first.
+  std::vector<std::shared_ptr<Slot>> queue_;
+  std::unordered_map<std::string, std::shared_ptr<Slot>> slots_;
+  std::size_t ahead_ = 0;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
 };
 
 } // namespace core

@@ -6,8 +6,11 @@
 #include <fcntl.h>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "core/selection/directories.h"
 #include "tscommon/log.h"
@@ -23,6 +26,49 @@ using tscommon::Path;
 bool fits_path_limit(std::string_view folder, std::string_view name) {
   return folder.size() + 1 + name.size() < PATH_MAX;
 }
+
+// Who the walk runs as, so that most files' permission bits tell whether we may read them without
+// a second query each. Taken when a walk starts: a process may change its identity in between.
+// Threads that read folders ahead of a walk: enough to keep a disk busy with several requests,
+// few enough to leave the cores to the rest of the scan.
+unsigned listing_threads() {
+  const unsigned processors = std::thread::hardware_concurrency();
+  return std::min(3u, processors > 1 ? processors - 1 : 0u);
+}
+
+class ReadAccess {
+public:
+  ReadAccess() : user_(::geteuid()), group_(::getegid()) {
+    const int count = ::getgroups(0, nullptr);
+    if (count > 0) {
+      groups_.resize(static_cast<std::size_t>(count));
+      groups_.resize(static_cast<std::size_t>(std::max(::getgroups(count, groups_.data()), 0)));
+    }
+  }
+
+  // True when the bits grant reading the way the system checks them (owner, else group, else
+  // others). False means only that they do not settle it: access lists, or bits that deny us,
+  // are left to the system. A file whose read fails later still has no digest and matches
+  // nothing.
+  bool bits_grant_read(const EntryStat& stat) const {
+    if (user_ == 0)
+      return stat.is_file; // the superuser reads any regular file
+    if (stat.owner == user_)
+      return (stat.mode & S_IRUSR) != 0;
+    if (in_group(stat.group))
+      return (stat.mode & S_IRGRP) != 0;
+    return (stat.mode & S_IROTH) != 0;
+  }
+
+private:
+  bool in_group(gid_t group) const {
+    return group == group_ || std::find(groups_.begin(), groups_.end(), group) != groups_.end();
+  }
+
+  uid_t user_;
+  gid_t group_;
+  std::vector<gid_t> groups_;
+};
 
 } // namespace
 
@@ -163,12 +209,14 @@ private:
     const DirectoryState state = folder.parent_state
                                      ? walk_.state_below(folder.path, *folder.parent_state)
                                      : walk_.root_state(folder.path);
-    if (walk_.prune(folder.path, state))
+    if (walk_.prune(folder.path, state)) {
+      ahead_.discard(folder.path);
       return true;
+    }
     const bool take_files = state != DirectoryState::Excluded;
     files_.clear();
     subfolders_.clear();
-    if (!list(folder.path, take_files, /*follow=*/!folder.parent_state))
+    if (!list(folder.path, take_files, /*is_root=*/!folder.parent_state))
       return true;
     if (take_files) {
       tscommon::log::debug("Collected %zu files in folder %s", files_.size(), folder_text_.c_str());
@@ -179,6 +227,7 @@ private:
           return false;
       }
     }
+    ahead_.request(subfolders_);
     for (auto it = subfolders_.rbegin(); it != subfolders_.rend(); ++it)
       pending_.push_back({std::move(*it), state});
     return true;
@@ -186,46 +235,47 @@ private:
 
   // Fills files_ (when `take_files`) and subfolders_; false when the folder cannot be listed or
   // was listed before.
-  bool list(const Path& folder, bool take_files, bool follow) {
-    std::optional<FolderListing> listing = FolderListing::open(folder, follow);
-    if (!listing) {
-      walk_.note_unreadable(folder, errno);
+  bool list(const Path& folder, bool take_files, bool is_root) {
+    ListedFolder listed =
+        is_root ? ListedFolder::read(folder, /*follow=*/true) : ahead_.take(folder);
+    if (!listed.listing) {
+      walk_.note_unreadable(folder, listed.error);
       return false;
     }
-    if (!walk_.first_visit(listing->self()))
+    if (!walk_.first_visit(listed.listing->self()))
       return false;
     folder_text_ = folder.str();
     subfolder_names_.clear();
-    const bool complete = listing->read([&](const FolderListing::Entry& entry) {
+    for (const ListedFolder::Item& entry : listed.items) {
       if (entry.unreadable) {
-        walk_.note_unreadable(folder / Path(entry.name), errno);
-        return;
+        walk_.note_unreadable(folder / Path(entry.name), entry.error);
+        continue;
       }
       if (entry.is_dir && (!entry.stat || !entry.stat->is_link)) {
-        subfolder_names_.emplace_back(entry.name);
-        return;
+        subfolder_names_.push_back(entry.name);
+        continue;
       }
       if (!take_files || !entry.stat || is_excluded_file(entry.name))
-        return;
+        continue;
       Path path = folder / Path(entry.name);
       if (!fits_path_limit(folder_text_, entry.name)) {
         walk_.note_unreadable(path, ENAMETOOLONG);
-        return;
+        continue;
       }
       if (FilePtr file = get_file(path, *entry.stat, classes_)) {
-        // By name in the open folder: no lookup of the whole path for each file. The name is
-        // the listing's own, NUL-terminated.
-        if (entry.stat->is_file &&
-            ::faccessat(listing->fd(), entry.name.data(), R_OK, AT_EACCESS) != 0) {
+        // When the bits leave it open, asked by name in the open folder: no lookup of the whole
+        // path for each file.
+        if (entry.stat->is_file && !access_.bits_grant_read(*entry.stat) &&
+            ::faccessat(listed.listing->fd(), entry.name.c_str(), R_OK, AT_EACCESS) != 0) {
           walk_.note_unreadable(path, errno);
-          return;
+          continue;
         }
         walk_.note_found(*entry.stat);
         files_.push_back(std::move(file));
       }
-    });
-    if (!complete)
-      walk_.note_unreadable(folder, errno != 0 ? errno : EIO);
+    }
+    if (!listed.complete)
+      walk_.note_unreadable(folder, listed.error != 0 ? listed.error : EIO);
     EntryStat folder_stat;
     folder_stat.is_dir = true;
     for (const std::string& name : subfolder_names_) {
@@ -262,6 +312,8 @@ private:
   const std::vector<FileClass>& classes_;
   tscommon::Job& j_;
 
+  const ReadAccess access_;
+  ListingsAhead ahead_{listing_threads()};
   std::vector<Pending> pending_;
   std::vector<FilePtr> files_;
   std::vector<std::string> subfolder_names_;

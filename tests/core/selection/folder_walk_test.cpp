@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "core/selection/exclude_list.h"
 #include "support/temp_dir.h"
 #include "support/test_mount.h"
+#include "support/unprivileged.h"
 #include "tscommon/fd.h"
 
 namespace {
@@ -169,6 +171,50 @@ TEST_F(FolderWalkTest, TheWalkKeepsItsSnapshotAndHandsDefaultStatesBack) {
   EXPECT_EQ(d.get_state(dir / "r/.git"), DirectoryState::Excluded);
 }
 
+// Folders are read ahead on other threads; the walk still hands files out in the order it meets
+// them: each folder's files in listing order, then its sub-folders, depth first. More folders than
+// are read ahead at once, and left-out folders whose listings are let go unread or read.
+TEST_F(FolderWalkTest, FilesComeOutInListingOrderDepthFirstAndAStopLeavesNothingRunning) {
+  for (int a = 0; a < 9; ++a)
+    for (int b = 0; b < 9; ++b)
+      for (const char* name : {"one", "two"})
+        dir.create_file("r/" + std::to_string(a) + "/" + std::to_string(b) + "/" + name);
+  dir.create_file("r/4/.hidden/h");
+  dir.create_file("r/4/top");
+  std::vector<std::string> expected;
+  const auto walk_model = [&](const auto& self, const std::filesystem::path& folder) -> void {
+    std::vector<std::filesystem::path> subfolders;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (entry.is_directory())
+        subfolders.push_back(entry.path());
+      else
+        expected.push_back(rel(Path(entry.path().string())));
+    }
+    for (const auto& subfolder : subfolders)
+      if (!subfolder.filename().string().starts_with('.'))
+        self(self, subfolder);
+  };
+  walk_model(walk_model, (dir / "r").str());
+  ASSERT_EQ(expected.size(), 9u * 9 * 2 + 1);
+
+  for (const std::size_t stop_after : {std::size_t(0), std::size_t(5)}) {
+    Directories d;
+    d.add_path(dir / "r");
+    FolderWalk walk(d);
+    std::vector<std::string> got;
+    walk.get_files(
+        [&](core::FilePtr file) {
+          got.push_back(rel(file->path()));
+          return got.size() != stop_after;
+        },
+        {core::file_class()});
+    if (stop_after == 0)
+      EXPECT_EQ(got, expected);
+    else
+      EXPECT_EQ(got, std::vector<std::string>(expected.begin(), expected.begin() + 5));
+  }
+}
+
 TEST_F(FolderWalkTest, AWalkOnAWorkerThreadLeavesTheOwnerFreeToChangeTheSelection) {
   for (int folder = 0; folder < 50; ++folder)
     dir.create_file("r/f" + std::to_string(folder) + "/.hidden/x.txt", "x");
@@ -230,6 +276,34 @@ TEST_F(FolderWalkTest, DottedRootsAreScannedAndHiddenFoldersOnlyWhenAsked) {
     EXPECT_EQ(walk.report().left_out_count(Reason::excluded), c.excluded) << c.exclude_hidden;
     EXPECT_TRUE(walk.report().unreadable.empty());
   }
+}
+
+// Whether a file may be read follows the system's order: the owner's bits decide for the owner,
+// even when others may read it.
+TEST_F(FolderWalkTest, FilesTheWalkerMayNotReadAreReportedNotHandedOut) {
+  const std::pair<const char*, mode_t> modes[] = {
+      {"plain", 0644}, {"owner_only", 0400}, {"owner_denied", 0044}, {"none", 0000}};
+  for (const auto& [name, mode] : modes) {
+    dir.create_file(name);
+    ::chmod((dir / name).str().c_str(), mode);
+  }
+  const std::string got = testing_support::run_unprivileged(dir.path(), [&] {
+    Directories d;
+    d.add_path(dir.path());
+    FolderWalk walk(d);
+    std::string out;
+    for (const std::string& file : files(walk))
+      out += "found " + file + "\n";
+    std::vector<std::string> unreadable;
+    for (const auto& entry : walk.report().unreadable)
+      unreadable.push_back(rel(entry.path) + (entry.error == EACCES ? " EACCES" : " other"));
+    std::sort(unreadable.begin(), unreadable.end());
+    for (const std::string& entry : unreadable)
+      out += "unreadable " + entry + "\n";
+    return out;
+  });
+  EXPECT_EQ(got, "found owner_only\nfound plain\nunreadable none EACCES\n"
+                 "unreadable owner_denied EACCES\n");
 }
 
 // Paths longer than the system takes cannot be opened by name: the file and the folder beyond the
