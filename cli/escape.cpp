@@ -15,6 +15,23 @@ void append_hex_escape(std::string& out, const char* format, unsigned char byte)
   out += escaped;
 }
 
+// The two-character escape that JSON and C share for a backslash, line feed, carriage return or
+// tab; null for any other byte.
+const char* short_escape(unsigned char c) {
+  switch (c) {
+  case '\\':
+    return "\\\\";
+  case '\n':
+    return "\\n";
+  case '\r':
+    return "\\r";
+  case '\t':
+    return "\\t";
+  default:
+    return nullptr;
+  }
+}
+
 } // namespace
 
 std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
@@ -68,28 +85,14 @@ void append_json_string(std::string& out, std::string_view text) {
       continue;
     }
     ++i;
-    switch (c) {
-    case '"':
+    if (c == '"')
       out += "\\\"";
-      break;
-    case '\\':
-      out += "\\\\";
-      break;
-    case '\n':
-      out += "\\n";
-      break;
-    case '\r':
-      out += "\\r";
-      break;
-    case '\t':
-      out += "\\t";
-      break;
-    default:
-      if (c < 0x20)
-        append_hex_escape(out, "\\u%04x", c);
-      else
-        out += static_cast<char>(c);
-    }
+    else if (const char* escape = short_escape(c))
+      out += escape;
+    else if (c < 0x20)
+      append_hex_escape(out, "\\u%04x", c);
+    else
+      out += static_cast<char>(c);
   }
   out += '"';
 }
@@ -114,25 +117,12 @@ std::string terminal_text(std::string_view text) {
       continue;
     }
     ++i;
-    switch (c) {
-    case '\\':
-      out += "\\\\";
-      break;
-    case '\n':
-      out += "\\n";
-      break;
-    case '\r':
-      out += "\\r";
-      break;
-    case '\t':
-      out += "\\t";
-      break;
-    default:
-      if (c < 0x20 || c == 0x7F)
-        append_hex_escape(out, "\\x%02x", c);
-      else
-        out += static_cast<char>(c);
-    }
+    if (const char* escape = short_escape(c))
+      out += escape;
+    else if (c < 0x20 || c == 0x7F)
+      append_hex_escape(out, "\\x%02x", c);
+    else
+      out += static_cast<char>(c);
   }
   return out;
 }
