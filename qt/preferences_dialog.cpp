@@ -232,7 +232,9 @@ void PreferencesDialogBase::setFilterHardness(int value) {
 }
 
 int PreferencesDialogBase::languageIndex(const QString& code) const {
-  return std::max(0, languageComboBox_->findData(code));
+  // A language without a catalogue runs in English, and saving the dialog stores it as such.
+  const int index = languageComboBox_->findData(code);
+  return index >= 0 ? index : std::max(0, languageComboBox_->findData(QStringLiteral("en")));
 }
 
 void PreferencesDialogBase::load(const Preferences* prefs, Section section) {

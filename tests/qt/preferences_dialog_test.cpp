@@ -181,4 +181,17 @@ TEST_F(PreferencesDialogTest, AnotherLanguageTellsOfTheRestartOnceTheSameOneDoes
                                 "Fennikin has to restart for language changes to take effect."});
 }
 
+TEST_F(PreferencesDialogTest, ALanguageWithoutCataloguesShowsEnglishAndKeepsItWithoutARestart) {
+  for (const char* stored : {"", "sv"}) {
+    testing_support::BoxAnswerer answerer;
+    prefs.language = QString::fromUtf8(stored);
+    fkqt::se::PreferencesDialog dialog(prefs);
+    dialog.load();
+    EXPECT_EQ(control<QComboBox>(dialog, "language").currentData().toString(), "en") << stored;
+    dialog.save();
+    EXPECT_EQ(prefs.language, "en") << stored;
+    EXPECT_TRUE(answerer.texts.empty()) << stored;
+  }
+}
+
 } // namespace
