@@ -14,8 +14,7 @@
 #include <pugixml.hpp>
 
 #include "cli/escape.h"
-#include "qtpe/file.h"
-#include "qtpe/qt_messages.h"
+#include "cli/picture_layer.h"
 #include "tscommon/regex.h"
 #include "tscommon/translation.h"
 #include "tscommon/util.h"
@@ -210,8 +209,7 @@ void configure_scan(core::Fennikin& app, const Options& options, std::ostream& n
     app.set_app_mode(core::AppMode::Music);
     break;
   case Mode::Picture:
-    qtpe::route_qt_messages_to_log();
-    core::set_picture_file_class(qtpe::file_class());
+    load_picture_layer();
     app.set_app_mode(core::AppMode::Picture);
     break;
   }

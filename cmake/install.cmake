@@ -51,6 +51,8 @@ endforeach()
 add_custom_target(fennikin_desktop_data ALL DEPENDS ${help_index} ${icon_files})
 
 install(TARGETS fennikin fennikin-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Beside bin as in the build tree: the command line finds it from its own place.
+install(TARGETS fennikin-qtpe LIBRARY DESTINATION ${FENNIKIN_MODULE_DIR})
 install(DIRECTORY ${FENNIKIN_LOCALE_BUILD_DIR} ${FENNIKIN_DATA_BUILD_DIR}/help
         DESTINATION ${CMAKE_INSTALL_DATADIR}/fennikin)
 install(FILES ${data_build_dir}/applications/${FENNIKIN_APP_ID}.desktop

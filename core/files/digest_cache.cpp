@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "tscommon/fd.h"
 #include "tscommon/log.h"
 
 namespace core {
@@ -115,6 +117,12 @@ std::unique_ptr<DigestCache> DigestCache::open(const tscommon::Path& path,
     }
     return nullptr;
   }
+}
+
+void DigestCache::read_ahead(const tscommon::Path& path) {
+  const tscommon::Fd fd(::open(path.str().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (fd.get() >= 0)
+    ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_WILLNEED);
 }
 
 DigestCache::DigestCache(sqlite3* db) : db_(db) {}

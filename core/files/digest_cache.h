@@ -37,6 +37,9 @@ public:
   // starts a fresh one; a locked one is left alone.
   static std::unique_ptr<DigestCache> open(const tscommon::Path& path,
                                            const std::vector<FilePtr>& walked = {});
+  // Tells the system that the cache file will be read soon, so that its pages come in from the
+  // disk meanwhile; does nothing when there is no such file.
+  static void read_ahead(const tscommon::Path& path);
   ~DigestCache();
   DigestCache(const DigestCache&) = delete;
   DigestCache& operator=(const DigestCache&) = delete;

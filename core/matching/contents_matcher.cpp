@@ -292,13 +292,18 @@ std::vector<ContentsClass> get_contents_classes(const std::vector<FilePtr>& file
     if (cache)
       cache->commit();
     read_digests_ahead(digests, threads, j);
-    for (auto& bucket : digests) {
-      const size_t before = classes.size();
-      bucket.classes(classes);
-      for (size_t c = before; c < classes.size(); ++c)
-        match_count += class_match_count(classes[c]);
+    // The stale check asks the disk about every member of a class: on every core, each bucket
+    // into its own list, so that the classes keep their order.
+    std::vector<std::vector<ContentsClass>> found(digests.size());
+    tscommon::parallel_for(
+        digests.size(), [&](size_t b) { digests[b].classes(found[b]); }, j, shared_reads ? 1 : 0);
+    for (size_t b = 0; b < digests.size(); ++b) {
+      for (ContentsClass& members : found[b]) {
+        match_count += class_match_count(members);
+        classes.push_back(std::move(members));
+      }
       if (cache)
-        bucket.store(*cache);
+        digests[b].store(*cache);
       j.add_progress(1, matches_found(match_count));
     }
     if (cache)

@@ -274,6 +274,11 @@ std::vector<GroupPtr> Scanner::finish(std::vector<GroupPtr> groups) const {
   return groups;
 }
 
+void Scanner::read_cache_ahead() const {
+  if (digest_cache_path && _groups_equal_contents())
+    DigestCache::read_ahead(*digest_cache_path);
+}
+
 bool Scanner::_groups_equal_contents() const {
   return is_contents_scan(scan_type);
 }

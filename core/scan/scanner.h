@@ -55,6 +55,10 @@ public:
                                         const IgnoreList* ignore_list = nullptr,
                                         tscommon::Job& j = tscommon::nulljob());
 
+  // Called before the files are collected: the digest cache this scan will read is asked of the
+  // disk now, so that it comes in while the walk runs instead of after it.
+  void read_cache_ahead() const;
+
   // How many files of the last name or tag scan were matched yet ended in no group; 0 for other
   // scan types and before the first scan.
   std::size_t discarded_file_count() const { return discarded_file_count_; }

@@ -8,7 +8,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -27,15 +26,13 @@ bool fits_path_limit(std::string_view folder, std::string_view name) {
   return folder.size() + 1 + name.size() < PATH_MAX;
 }
 
+// Threads that read folders ahead of a walk. A cold disk answers many requests at once: twelve
+// in flight list a cold tree about twice as fast as three, and with a warm cache the threads
+// spend their time waiting for the walk to ask. The disk, not the cores, sets the number.
+constexpr unsigned LISTING_THREADS = 12;
+
 // Who the walk runs as, so that most files' permission bits tell whether we may read them without
 // a second query each. Taken when a walk starts: a process may change its identity in between.
-// Threads that read folders ahead of a walk: enough to keep a disk busy with several requests,
-// few enough to leave the cores to the rest of the scan.
-unsigned listing_threads() {
-  const unsigned processors = std::thread::hardware_concurrency();
-  return std::min(3u, processors > 1 ? processors - 1 : 0u);
-}
-
 class ReadAccess {
 public:
   ReadAccess() : user_(::geteuid()), group_(::getegid()) {
@@ -313,7 +310,7 @@ private:
   tscommon::Job& j_;
 
   const ReadAccess access_;
-  ListingsAhead ahead_{listing_threads()};
+  ListingsAhead ahead_{LISTING_THREADS};
   std::vector<Pending> pending_;
   std::vector<FilePtr> files_;
   std::vector<std::string> subfolder_names_;

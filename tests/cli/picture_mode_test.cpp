@@ -25,7 +25,8 @@ struct Outcome {
 
 // Runs the real fennikin-cli without a display: no X11 or Wayland server and a platform plugin
 // that does not exist, so that any need of one would end the run.
-Outcome run_headless(const TempDir& scratch, std::vector<std::string> args) {
+Outcome run_headless(const TempDir& scratch, std::vector<std::string> args,
+                     const std::string& program = FENNIKIN_CLI) {
   const std::string out_path = (scratch / "stdout.txt").str();
   const std::string err_path = (scratch / "stderr.txt").str();
   posix_spawn_file_actions_t actions;
@@ -34,7 +35,7 @@ Outcome run_headless(const TempDir& scratch, std::vector<std::string> args) {
                                    0644);
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
-  args.insert(args.begin(), FENNIKIN_CLI);
+  args.insert(args.begin(), program);
   std::vector<char*> argv;
   for (auto& arg : args)
     argv.push_back(arg.data());
@@ -52,7 +53,8 @@ Outcome run_headless(const TempDir& scratch, std::vector<std::string> args) {
   env.push_back(nullptr);
   Outcome outcome;
   pid_t pid;
-  const int spawned = posix_spawn(&pid, FENNIKIN_CLI, &actions, nullptr, argv.data(), env.data());
+  const int spawned =
+      posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0)
     return outcome;
@@ -180,6 +182,28 @@ TEST_F(PictureMode, PicturesThatCannotBeReadAreLeftOutWithOneWarningEach) {
   }
   EXPECT_EQ(occurrences(r.err, "qt.gui"), 0u) << "Qt's own complaints stay in the debug log\n"
                                               << r.err;
+}
+
+// The picture layer is a module beside the program: without it, a picture scan says so and
+// fails, while the other modes, which never load it, still scan.
+TEST_F(PictureMode, AProgramWithoutItsPictureModuleRefusesPictureScansAlone) {
+  copy("upright.jpg", "a/upright.jpg");
+  copy("upright.jpg", "b/upright.jpg");
+  const std::string alone = (scratch / "bin" / "fennikin-cli").str();
+  std::filesystem::create_directories(std::filesystem::path(alone).parent_path());
+  std::filesystem::copy_file(FENNIKIN_CLI, alone);
+
+  const Outcome pictures = run_headless(scratch, {"--mode", "picture", tree.path().str()}, alone);
+  EXPECT_EQ(pictures.status, 1);
+  EXPECT_NE(pictures.err.find("the picture module '" + scratch.path().str() +
+                              "/lib/fennikin/fennikin-qtpe.so' cannot be loaded"),
+            std::string::npos)
+      << pictures.err;
+  EXPECT_EQ(pictures.out, "");
+
+  const Outcome contents = run_headless(scratch, {"--quiet", tree.path().str()}, alone);
+  ASSERT_EQ(contents.status, 0) << contents.err;
+  EXPECT_EQ(occurrences(contents.out, "upright.jpg"), 2u) << contents.out;
 }
 
 } // namespace

@@ -62,6 +62,7 @@ check_tree() { # ROOT: the installation prefix, /usr in the package
   local root=$1 size file
   for file in \
     bin/fennikin bin/fennikin-cli \
+    lib/fennikin/fennikin-qtpe.so \
     share/fennikin/help/index.html \
     "share/applications/$app_id.desktop" \
     "share/metainfo/$app_id.metainfo.xml" \
@@ -99,6 +100,10 @@ check_tree() { # ROOT: the installation prefix, /usr in the package
   [ -s "$work/man.err" ] && fail "the manual page has warnings: $(cat "$work/man.err")"
   check_completion "$root/share/bash-completion/completions/fennikin-cli"
   "$root/bin/fennikin-cli" --version >/dev/null || fail "the installed fennikin-cli does not run"
+  # A picture scan loads the picture module from the installed tree.
+  mkdir -p "$work/no-pictures"
+  "$root/bin/fennikin-cli" --mode picture --quiet "$work/no-pictures" >/dev/null 2>"$work/picture.err" ||
+    fail "the installed fennikin-cli cannot scan pictures: $(cat "$work/picture.err")"
 }
 
 # The manual page lists every option of the program's own usage text.
