@@ -1,5 +1,6 @@
 #include "core/files/digest_cache.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -149,13 +150,19 @@ struct Walked {
       if (file->digests_read_other_files() || !file->has_stamp())
         continue;
       const std::optional<FileStamp> stamp = file->stamp();
-      inodes.insert({as_int(stamp->device), as_int(stamp->inode)});
+      inodes.push_back({as_int(stamp->device), as_int(stamp->inode)});
       // The walk hands out a folder's files one after the other.
       std::string path = file->path().str();
       const std::string_view folder = folder_of(path);
       if (folder != last_folder)
         last_folder = *folders.insert(std::string(folder)).first;
     }
+    std::sort(inodes.begin(), inodes.end());
+    inodes.erase(std::unique(inodes.begin(), inodes.end()), inodes.end());
+  }
+
+  bool saw(const DigestCache::Inode& entry) const {
+    return std::binary_search(inodes.begin(), inodes.end(), entry);
   }
 
   static std::string_view folder_of(std::string_view path) {
@@ -166,7 +173,7 @@ struct Walked {
 
   // Whether the entry's file is gone; a status query only outside the folders walked.
   bool gone(const DigestCache::Inode& entry, std::string_view path) const {
-    if (inodes.contains(entry))
+    if (saw(entry))
       return false;
     if (path.rfind('/') != std::string_view::npos && folders.contains(std::string(folder_of(path))))
       return true;
@@ -174,7 +181,8 @@ struct Walked {
     return !now || as_int(now->device) != entry.device || as_int(now->inode) != entry.inode;
   }
 
-  std::unordered_set<DigestCache::Inode, DigestCache::InodeHash> inodes;
+  // Sorted: a scan asks about every entry, and a flat list answers faster than a hashed one.
+  std::vector<DigestCache::Inode> inodes;
   std::unordered_set<std::string> folders;
 };
 
@@ -182,6 +190,7 @@ struct Walked {
 
 void DigestCache::purge(const std::vector<FilePtr>& walked_files) {
   Walked walked(walked_files);
+  entries_.reserve(walked.inodes.size());
   std::vector<Inode> gone;
   exec(db_, "BEGIN IMMEDIATE");
   try {
@@ -195,7 +204,7 @@ void DigestCache::purge(const std::vector<FilePtr>& walked_files) {
         gone.push_back(entry);
         continue;
       }
-      if (!walked.inodes.contains(entry))
+      if (!walked.saw(entry))
         continue;
       const auto* kind = reinterpret_cast<const char*>(sqlite3_column_text(all, 3));
       entries_[entry].push_back({kind ? kind : "",
@@ -244,7 +253,7 @@ DigestCache::Digests DigestCache::get(const FileStamp& stamp, std::string_view k
   if (!usable())
     return {};
   const Inode inode{as_int(stamp.device), as_int(stamp.inode)};
-  if (walked_.contains(inode)) {
+  if (std::binary_search(walked_.begin(), walked_.end(), inode)) {
     const auto found = entries_.find(inode);
     if (found == entries_.end())
       return {};
@@ -303,7 +312,7 @@ void DigestCache::put(const FileStamp& stamp, std::string_view kind, const tscom
     return;
   }
   const Inode inode{as_int(stamp.device), as_int(stamp.inode)};
-  if (!walked_.contains(inode))
+  if (!std::binary_search(walked_.begin(), walked_.end(), inode))
     return;
   // The row replaced the inode's other rows of this kind: memory follows.
   std::vector<Entry>& entries = entries_[inode];

@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "core/files/digest.h"
@@ -63,7 +62,7 @@ public:
   struct Inode {
     std::int64_t device;
     std::int64_t inode;
-    friend bool operator==(const Inode&, const Inode&) = default;
+    friend auto operator<=>(const Inode&, const Inode&) = default;
   };
   struct InodeHash {
     std::size_t operator()(const Inode& key) const;
@@ -87,8 +86,8 @@ private:
   void fail(const char* what);
 
   sqlite3* db_;
-  // The inodes the walk saw, and the stored rows of each.
-  std::unordered_set<Inode, InodeHash> walked_;
+  // The inodes the walk saw, sorted, and the stored rows of each.
+  std::vector<Inode> walked_;
   std::unordered_map<Inode, std::vector<Entry>, InodeHash> entries_;
   sqlite3_stmt* get_ = nullptr;
   sqlite3_stmt* put_ = nullptr;

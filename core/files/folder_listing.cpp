@@ -7,6 +7,7 @@
 #include <memory>
 #include <ranges>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace core {
@@ -120,10 +121,21 @@ ListedFolder ListedFolder::read(const tscommon::Path& path, bool follow) {
   return listed;
 }
 
-ListingsAhead::ListingsAhead(unsigned threads) {
-  threads_.reserve(threads);
+ListingsAhead::ListingsAhead(unsigned threads, unsigned most_threads)
+    : most_threads_(std::max(threads, most_threads)) {
+  threads_.reserve(most_threads_);
   for (unsigned i = 0; i < threads; ++i)
     threads_.emplace_back([this] { work(); });
+}
+
+void ListingsAhead::add_threads() {
+  const std::size_t wanted = std::min<std::size_t>(2 * threads_.size(), most_threads_);
+  try {
+    while (threads_.size() < wanted)
+      threads_.emplace_back([this] { work(); });
+  } catch (const std::system_error&) {
+    // The threads there are go on reading.
+  }
 }
 
 ListingsAhead::~ListingsAhead() {
@@ -163,10 +175,14 @@ ListedFolder ListingsAhead::take(const tscommon::Path& folder) {
       if (slot->state == State::queued) {
         slot->state = State::dropped;
       } else {
+        const auto waiting_since = std::chrono::steady_clock::now();
         slot_read_.wait(lock, [&] { return slot->state == State::read; });
+        const bool slow = std::chrono::steady_clock::now() - waiting_since >= SLOW_READ;
         --ahead_;
         lock.unlock();
         work_ready_.notify_one();
+        if (slow)
+          add_threads();
         return std::move(slot->listed);
       }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -119,8 +120,10 @@ struct ListedFolder {
 // what ListedFolder::read would give in its place; only the time of the reading changes.
 class ListingsAhead {
 public:
-  // With no threads every folder is read when taken.
-  explicit ListingsAhead(unsigned threads);
+  // Starts `threads` threads and adds more, up to `most_threads`, while the walk waits on the
+  // disk: a cold disk answers many requests at once, while with a warm cache more threads only
+  // contend for the cores. With no threads every folder is read when taken.
+  ListingsAhead(unsigned threads, unsigned most_threads);
   ~ListingsAhead();
   ListingsAhead(const ListingsAhead&) = delete;
   ListingsAhead& operator=(const ListingsAhead&) = delete;
@@ -143,12 +146,17 @@ private:
   };
 
   void work();
+  // Twice the threads, at most `most_threads_`, as far as the system has threads to give.
+  void add_threads();
   // The queued slot to read next, or null; drops the slots taken from the queue meanwhile.
   std::shared_ptr<Slot> next_queued();
 
   // Listings read and not yet taken, each with an open folder: the bound keeps the descriptors and
   // the memory in check however far ahead the threads get.
   static constexpr std::size_t MAX_AHEAD = 64;
+  // Waiting this long for a folder that a thread is reading is waiting for the disk: a warm
+  // listing takes a small fraction of it.
+  static constexpr std::chrono::milliseconds SLOW_READ{1};
 
   std::mutex mutex_;
   std::condition_variable work_ready_;
@@ -158,7 +166,9 @@ private:
   std::unordered_map<std::string, std::shared_ptr<Slot>> slots_;
   std::size_t ahead_ = 0;
   bool stopping_ = false;
+  // Changed only by the walk's own thread, in take().
   std::vector<std::thread> threads_;
+  unsigned most_threads_;
 };
 
 } // namespace core

@@ -26,10 +26,11 @@ bool fits_path_limit(std::string_view folder, std::string_view name) {
   return folder.size() + 1 + name.size() < PATH_MAX;
 }
 
-// Threads that read folders ahead of a walk. A cold disk answers many requests at once: twelve
-// in flight list a cold tree about twice as fast as three, and with a warm cache the threads
-// spend their time waiting for the walk to ask. The disk, not the cores, sets the number.
-constexpr unsigned LISTING_THREADS = 12;
+// Threads that read folders ahead of a walk: three to begin with, and up to twelve while the walk
+// waits on a cold disk, which answers many requests at once (twelve in flight list a cold tree
+// about twice as fast as three). With a warm cache, more threads would only slow the walk.
+constexpr unsigned LISTING_THREADS = 3;
+constexpr unsigned MOST_LISTING_THREADS = 12;
 
 // Who the walk runs as, so that most files' permission bits tell whether we may read them without
 // a second query each. Taken when a walk starts: a process may change its identity in between.
@@ -310,7 +311,7 @@ private:
   tscommon::Job& j_;
 
   const ReadAccess access_;
-  ListingsAhead ahead_{LISTING_THREADS};
+  ListingsAhead ahead_{LISTING_THREADS, MOST_LISTING_THREADS};
   std::vector<Pending> pending_;
   std::vector<FilePtr> files_;
   std::vector<std::string> subfolder_names_;
