@@ -27,9 +27,9 @@ namespace cli {
 namespace {
 
 // How often the progress window is pulsed, and so how long the end of a scan may wait to be seen:
-// a rescan from the digest cache takes a few tenths of a second. The progress line keeps its own
-// slower pace of redrawing.
-constexpr std::timespec PULSE_INTERVAL{0, 10'000'000};
+// a rescan from the digest cache takes a tenth or two of a second. The progress line keeps its
+// own slower pace of redrawing.
+constexpr std::timespec PULSE_INTERVAL{0, 2'000'000};
 
 // Set by the handler, read by the loop that pulses the progress window. Our worker threads block
 // signals, so the handler runs on the main thread, and its arrival cuts the loop's sleep short.

@@ -32,6 +32,10 @@ const char* short_escape(unsigned char c) {
   }
 }
 
+bool is_plain_json(unsigned char c) {
+  return c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
+}
+
 } // namespace
 
 std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
@@ -72,6 +76,13 @@ std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
 void append_json_string(std::string& out, std::string_view text) {
   out += '"';
   for (std::size_t i = 0; i < text.size();) {
+    // Printable ASCII but the quote and the backslash stands for itself: a run at a time.
+    const std::size_t run = i;
+    while (i < text.size() && is_plain_json(static_cast<unsigned char>(text[i])))
+      ++i;
+    out.append(text.substr(run, i - run));
+    if (i == text.size())
+      break;
     const auto c = static_cast<unsigned char>(text[i]);
     const std::size_t length = utf8_sequence_length(text, i);
     if (length == 0) {

@@ -171,10 +171,9 @@ struct Walked {
                                            : path.substr(0, slash == 0 ? 1 : slash);
   }
 
-  // Whether the entry's file is gone; a status query only outside the folders walked.
-  bool gone(const DigestCache::Inode& entry, std::string_view path) const {
-    if (saw(entry))
-      return false;
+  // Whether the file of an entry whose inode the walk did not see is gone; a status query only
+  // outside the folders walked.
+  bool gone_unseen(const DigestCache::Inode& entry, std::string_view path) const {
     if (path.rfind('/') != std::string_view::npos && folders.contains(std::string(folder_of(path))))
       return true;
     const std::optional<EntryStat> now = entry_stat(tscommon::Path(std::string(path)));
@@ -190,7 +189,6 @@ struct Walked {
 
 void DigestCache::purge(const std::vector<FilePtr>& walked_files) {
   Walked walked(walked_files);
-  entries_.reserve(walked.inodes.size());
   std::vector<Inode> gone;
   exec(db_, "BEGIN IMMEDIATE");
   try {
@@ -200,18 +198,18 @@ void DigestCache::purge(const std::vector<FilePtr>& walked_files) {
     while ((rc = sqlite3_step(all)) == SQLITE_ROW) {
       const Inode entry{sqlite3_column_int64(all, 0), sqlite3_column_int64(all, 1)};
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(all, 2));
-      if (!text || walked.gone(entry, text)) {
-        gone.push_back(entry);
+      if (!text || !walked.saw(entry)) {
+        if (!text || walked.gone_unseen(entry, text))
+          gone.push_back(entry);
         continue;
       }
-      if (!walked.saw(entry))
-        continue;
       const auto* kind = reinterpret_cast<const char*>(sqlite3_column_text(all, 3));
-      entries_[entry].push_back({kind ? kind : "",
-                                 sqlite3_column_int64(all, 4),
-                                 sqlite3_column_int64(all, 5),
-                                 sqlite3_column_int64(all, 6),
-                                 {column_digest(all, 7), column_digest(all, 8)}});
+      read_.push_back({entry,
+                       kind ? kind : "",
+                       sqlite3_column_int64(all, 4),
+                       sqlite3_column_int64(all, 5),
+                       sqlite3_column_int64(all, 6),
+                       {column_digest(all, 7), column_digest(all, 8)}});
     }
     sqlite3_finalize(all);
     check(db_, rc);
@@ -230,9 +228,13 @@ void DigestCache::purge(const std::vector<FilePtr>& walked_files) {
     exec(db_, "COMMIT");
   } catch (const CacheError&) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    entries_.clear();
+    read_.clear();
     throw;
   }
+  // The table's own order is that of its key, which begins with the inode.
+  const auto by_inode = [](const Entry& a, const Entry& b) { return a.inode < b.inode; };
+  if (!std::is_sorted(read_.begin(), read_.end(), by_inode))
+    std::stable_sort(read_.begin(), read_.end(), by_inode);
   walked_ = std::move(walked.inodes);
   if (!gone.empty())
     log::info("Digest cache: %zu entries of files that are gone purged", gone.size());
@@ -254,13 +256,23 @@ DigestCache::Digests DigestCache::get(const FileStamp& stamp, std::string_view k
     return {};
   const Inode inode{as_int(stamp.device), as_int(stamp.inode)};
   if (std::binary_search(walked_.begin(), walked_.end(), inode)) {
-    const auto found = entries_.find(inode);
-    if (found == entries_.end())
-      return {};
-    for (const Entry& entry : found->second) {
-      if (entry.kind == kind && entry.size == stamp.size && entry.mtime_ns == stamp.mtime_ns &&
-          entry.ctime_ns == stamp.ctime_ns)
-        return entry.digests;
+    const auto answer = [&](const Entry& entry) {
+      const bool same = entry.size == stamp.size && entry.mtime_ns == stamp.mtime_ns &&
+                        entry.ctime_ns == stamp.ctime_ns;
+      return same ? entry.digests : Digests{};
+    };
+    if (const auto found = written_.find(inode); found != written_.end()) {
+      for (const Entry& entry : found->second) {
+        if (entry.kind == kind)
+          return answer(entry);
+      }
+    }
+    const auto [first, last] =
+        std::equal_range(read_.begin(), read_.end(), Entry{inode, {}, 0, 0, 0, {}},
+                         [](const Entry& a, const Entry& b) { return a.inode < b.inode; });
+    for (auto entry = first; entry != last; ++entry) {
+      if (entry->kind == kind)
+        return answer(*entry);
     }
     return {};
   }
@@ -314,10 +326,11 @@ void DigestCache::put(const FileStamp& stamp, std::string_view kind, const tscom
   const Inode inode{as_int(stamp.device), as_int(stamp.inode)};
   if (!std::binary_search(walked_.begin(), walked_.end(), inode))
     return;
-  // The row replaced the inode's other rows of this kind: memory follows.
-  std::vector<Entry>& entries = entries_[inode];
+  // The row replaced the inode's other row of this kind: memory follows.
+  std::vector<Entry>& entries = written_[inode];
   std::erase_if(entries, [&](const Entry& entry) { return entry.kind == kind; });
-  entries.push_back({std::string(kind), stamp.size, stamp.mtime_ns, stamp.ctime_ns, digests});
+  entries.push_back(
+      {inode, std::string(kind), stamp.size, stamp.mtime_ns, stamp.ctime_ns, digests});
 }
 
 void DigestCache::commit() {

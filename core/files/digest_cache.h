@@ -71,6 +71,7 @@ public:
 private:
   // One stored row of an inode the walk saw.
   struct Entry {
+    Inode inode;
     std::string kind;
     std::int64_t size;
     std::int64_t mtime_ns;
@@ -86,9 +87,11 @@ private:
   void fail(const char* what);
 
   sqlite3* db_;
-  // The inodes the walk saw, sorted, and the stored rows of each.
+  // The inodes the walk saw, sorted; the rows of theirs that the purge read, sorted by inode; and
+  // the rows put() stored for them since, which answer in place of read ones of their kind.
   std::vector<Inode> walked_;
-  std::unordered_map<Inode, std::vector<Entry>, InodeHash> entries_;
+  std::vector<Entry> read_;
+  std::unordered_map<Inode, std::vector<Entry>, InodeHash> written_;
   sqlite3_stmt* get_ = nullptr;
   sqlite3_stmt* put_ = nullptr;
   bool in_transaction_ = false;

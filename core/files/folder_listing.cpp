@@ -129,9 +129,8 @@ ListingsAhead::ListingsAhead(unsigned threads, unsigned most_threads)
 }
 
 void ListingsAhead::add_threads() {
-  const std::size_t wanted = std::min<std::size_t>(2 * threads_.size(), most_threads_);
   try {
-    while (threads_.size() < wanted)
+    while (threads_.size() < most_threads_)
       threads_.emplace_back([this] { work(); });
   } catch (const std::system_error&) {
     // The threads there are go on reading.

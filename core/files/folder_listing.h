@@ -120,9 +120,9 @@ struct ListedFolder {
 // what ListedFolder::read would give in its place; only the time of the reading changes.
 class ListingsAhead {
 public:
-  // Starts `threads` threads and adds more, up to `most_threads`, while the walk waits on the
-  // disk: a cold disk answers many requests at once, while with a warm cache more threads only
-  // contend for the cores. With no threads every folder is read when taken.
+  // Starts `threads` threads, and `most_threads` in all once the walk waits on the disk: a cold
+  // disk answers many requests at once, while with a warm cache more threads only contend for
+  // the cores. With no threads every folder is read when taken.
   ListingsAhead(unsigned threads, unsigned most_threads);
   ~ListingsAhead();
   ListingsAhead(const ListingsAhead&) = delete;
@@ -146,7 +146,7 @@ private:
   };
 
   void work();
-  // Twice the threads, at most `most_threads_`, as far as the system has threads to give.
+  // Threads up to `most_threads_`, as far as the system has threads to give.
   void add_threads();
   // The queued slot to read next, or null; drops the slots taken from the queue meanwhile.
   std::shared_ptr<Slot> next_queued();

@@ -38,68 +38,68 @@ bool compared(const FilePtr& file, size_t non_ref_others) {
   return !file->is_ref || non_ref_others > 0;
 }
 
+// The files of one size, as places in the list of files the scan was given: the list outlives
+// the buckets, and the files are not shared once more each.
+using Bucket = std::vector<const FilePtr*>;
+
 // Digests of one bucket's files, each asked of its file once: a file whose read fails would
 // otherwise be opened again for every file it is compared with.
 class BucketDigests {
 public:
-  explicit BucketDigests(const std::vector<FilePtr>& files)
+  explicit BucketDigests(const Bucket& files)
       : files_(&files), partial_(files.size()), full_(files.size()), cached_(files.size()) {
-    for (const auto& file : files)
-      non_ref_ += file->is_ref ? 0U : 1U;
+    for (const FilePtr* file : files)
+      non_ref_ += (*file)->is_ref ? 0U : 1U;
   }
 
   // Takes each compared file's stamp before anything is read (what the stale check holds the
   // file to afterwards), and the digests the cache knows for it.
   void prepare(DigestCache* cache) {
-    const auto& files = *files_;
-    for (size_t i = 0; i < files.size(); ++i) {
+    for (size_t i = 0; i < size(); ++i) {
       if (!is_compared(i))
         continue;
-      std::optional<FileStamp> stamp = files[i]->stamp();
-      if (!cache || !stamp || files[i]->digests_read_other_files())
+      std::optional<FileStamp> stamp = file(i)->stamp();
+      if (!cache || !stamp || file(i)->digests_read_other_files())
         continue;
-      DigestCache::Digests known = cache->get(*stamp, files[i]->class_name());
-      files[i]->set_digests(known.sample, known.whole);
+      DigestCache::Digests known = cache->get(*stamp, file(i)->class_name());
+      file(i)->set_digests(known.sample, known.whole);
       cached_[i] = {known.sample.has_value(), known.whole.has_value()};
     }
   }
 
   // The sample digest of every compared file that does not have it yet.
   void want_partials(std::vector<DigestRead>& reads) {
-    const auto& files = *files_;
-    for (size_t i = 0; i < files.size(); ++i) {
+    for (size_t i = 0; i < size(); ++i) {
       if (!is_compared(i))
         continue;
       // Known ones (from the cache) are taken here: no thread is started for what is not read.
-      if (files[i]->has_sha256partial())
+      if (file(i)->has_sha256partial())
         partial(i);
       else
-        reads.push_back({files[i]->size(), [this, i] { partial(i); }});
+        reads.push_back({file(i)->size(), [this, i] { partial(i); }});
     }
   }
 
   // The full digest of every file whose sample equals that of a file it is compared with.
   void want_fulls(std::vector<DigestRead>& reads) {
-    const auto& files = *files_;
     for (auto& [sample, count] : by_sample()) {
       for (size_t i : count.members) {
-        size_t non_ref_others = count.non_ref - (files[i]->is_ref ? 0 : 1);
-        if (count.members.size() < 2 || !compared(files[i], non_ref_others))
+        size_t non_ref_others = count.non_ref - (file(i)->is_ref ? 0 : 1);
+        if (count.members.size() < 2 || !compared(file(i), non_ref_others))
           continue;
-        if (files[i]->has_sha256())
+        if (file(i)->has_sha256())
           full(i);
         else
-          reads.push_back({files[i]->size(), [this, i] { full(i); }});
+          reads.push_back({file(i)->size(), [this, i] { full(i); }});
       }
     }
   }
 
   // The classes of this bucket, after the stale check, in the order of their first member.
   void classes(std::vector<ContentsClass>& out) {
-    const auto& files = *files_;
     std::map<Digest, size_t> class_of;
     std::vector<std::vector<size_t>> found;
-    for (size_t i = 0; i < files.size(); ++i) {
+    for (size_t i = 0; i < size(); ++i) {
       const std::optional<Digest> whole = known(full_, i);
       if (!whole || !known(partial_, i))
         continue;
@@ -114,7 +114,7 @@ public:
       std::erase_if(members, [&](size_t i) { return changed(i); });
       ContentsClass kept;
       for (size_t i : members)
-        kept.push_back(files[i]);
+        kept.push_back(file(i));
       const bool any_non_ref =
           std::any_of(kept.begin(), kept.end(), [](const FilePtr& f) { return !f->is_ref; });
       if (kept.size() >= 2 && any_non_ref)
@@ -124,14 +124,13 @@ public:
 
   // Stores in the cache what was read here and not known to it, for files that did not change.
   void store(DigestCache& cache) {
-    const auto& files = *files_;
-    for (size_t i = 0; i < files.size(); ++i) {
+    for (size_t i = 0; i < size(); ++i) {
       const bool new_sample = known(partial_, i) && !cached_[i].sample;
       const bool new_whole = known(full_, i) && !cached_[i].whole;
-      if ((!new_sample && !new_whole) || stale_.contains(i) || files[i]->digests_read_other_files())
+      if ((!new_sample && !new_whole) || stale_.contains(i) || file(i)->digests_read_other_files())
         continue;
-      if (std::optional<FileStamp> stamp = files[i]->stamp())
-        cache.put(*stamp, files[i]->class_name(), files[i]->path(),
+      if (std::optional<FileStamp> stamp = file(i)->stamp())
+        cache.put(*stamp, file(i)->class_name(), file(i)->path(),
                   {known(partial_, i), known(full_, i)});
     }
   }
@@ -143,21 +142,19 @@ private:
   };
 
   std::map<Digest, SampleCount> by_sample() const {
-    const auto& files = *files_;
     std::map<Digest, SampleCount> counts;
-    for (size_t i = 0; i < files.size(); ++i) {
+    for (size_t i = 0; i < size(); ++i) {
       if (auto sample = known(partial_, i)) {
         auto& count = counts[*sample];
         count.members.push_back(i);
-        count.non_ref += files[i]->is_ref ? 0U : 1U;
+        count.non_ref += file(i)->is_ref ? 0U : 1U;
       }
     }
     return counts;
   }
 
   bool is_compared(size_t i) const {
-    const auto& files = *files_;
-    return files.size() > 1 && compared(files[i], non_ref_ - (files[i]->is_ref ? 0 : 1));
+    return size() > 1 && compared(file(i), non_ref_ - (file(i)->is_ref ? 0 : 1));
   }
 
   // Whether the file on disk is no longer the one whose digests were read (or, for digests the
@@ -165,14 +162,13 @@ private:
   // or it is gone. This is the scan's last look at the file, so it also stands for the test that
   // the file still exists.
   bool changed(size_t i) {
-    const FilePtr& file = (*files_)[i];
-    const std::optional<FileStamp> then = file->stamp();
-    const std::optional<EntryStat> now = entry_stat(file->path());
+    const std::optional<FileStamp> then = file(i)->stamp();
+    const std::optional<EntryStat> now = entry_stat(file(i)->path());
     if (then && now && now->size == then->size && now->mtime_ns == then->mtime_ns &&
         now->device == then->device && now->inode == then->inode)
       return false;
     log::warning("'%s' changed while it was compared; left out of the results",
-                 file->path().str().c_str());
+                 file(i)->path().str().c_str());
     stale_.emplace(i, true);
     return true;
   }
@@ -184,13 +180,13 @@ private:
 
   const std::optional<Digest>& partial(size_t i) {
     if (!partial_[i])
-      partial_[i] = (*files_)[i]->sha256partial();
+      partial_[i] = file(i)->sha256partial();
     return *partial_[i];
   }
 
   const std::optional<Digest>& full(size_t i) {
     if (!full_[i])
-      full_[i] = (*files_)[i]->sha256();
+      full_[i] = file(i)->sha256();
     return *full_[i];
   }
 
@@ -199,7 +195,10 @@ private:
     bool whole = false;
   };
 
-  const std::vector<FilePtr>* files_;
+  std::size_t size() const { return files_->size(); }
+  const FilePtr& file(size_t i) const { return *(*files_)[i]; }
+
+  const Bucket* files_;
   size_t non_ref_ = 0;
   // Outer optional: asked yet; inner: the answer, absent when the contents could not be read.
   std::vector<std::optional<std::optional<Digest>>> partial_;
@@ -257,23 +256,22 @@ std::vector<ContentsClass> get_contents_classes(const std::vector<FilePtr>& file
                                                 DigestCache* cache) {
   // Buckets in the order their size first appears, files in the given order, so that the same
   // files always give the same classes in the same order.
-  std::vector<std::vector<FilePtr>> buckets;
+  std::vector<Bucket> buckets;
   std::unordered_map<std::int64_t, size_t> bucket_of_size;
+  bool shared_reads = false;
   for (const FilePtr& file : files) {
+    shared_reads = shared_reads || file->digests_read_other_files();
     const std::int64_t size = file->size();
     if (size == 0)
       continue;
     auto [it, inserted] = bucket_of_size.try_emplace(size, buckets.size());
     if (inserted)
       buckets.emplace_back();
-    buckets[it->second].push_back(file);
+    buckets[it->second].push_back(&file);
   }
   bucket_of_size.clear();
-  std::erase_if(buckets, [](const std::vector<FilePtr>& bucket) { return bucket.size() < 2; });
+  std::erase_if(buckets, [](const Bucket& bucket) { return bucket.size() < 2; });
 
-  const bool shared_reads = std::any_of(files.begin(), files.end(), [](const FilePtr& file) {
-    return file->digests_read_other_files();
-  });
   const std::size_t threads = shared_reads ? 1 : DIGEST_THREADS;
 
   std::vector<ContentsClass> classes;

@@ -26,9 +26,9 @@ bool fits_path_limit(std::string_view folder, std::string_view name) {
   return folder.size() + 1 + name.size() < PATH_MAX;
 }
 
-// Threads that read folders ahead of a walk: three to begin with, and up to twelve while the walk
-// waits on a cold disk, which answers many requests at once (twelve in flight list a cold tree
-// about twice as fast as three). With a warm cache, more threads would only slow the walk.
+// Threads that read folders ahead of a walk: three to begin with, and twelve once the walk waits
+// on a cold disk, which answers many requests at once (twelve in flight list a cold tree about
+// twice as fast as three). With a warm cache, more threads would only slow the walk.
 constexpr unsigned LISTING_THREADS = 3;
 constexpr unsigned MOST_LISTING_THREADS = 12;
 
