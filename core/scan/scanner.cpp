@@ -196,13 +196,19 @@ std::vector<ScanOption> Scanner::get_scan_options() const {
 
 std::vector<GroupPtr> Scanner::get_dupe_groups(const std::vector<FilePtr>& files,
                                                const IgnoreList* ignore_list, tscommon::Job& j) {
+  // The digest cache is opened and purged against the walked files on a thread of its own while
+  // repeated paths go and the sizes are read; nothing here writes what the purge reads.
+  std::future<std::unique_ptr<DigestCache>> cache;
+  if (_groups_equal_contents() && digest_cache_path)
+    cache = std::async(std::launch::async,
+                       [&] { return DigestCache::open(*digest_cache_path, files); });
   std::vector<FilePtr> unique_files = remove_repeated_paths(files);
   log::info("Getting matches. Scan type: %d", static_cast<int>(scan_type));
   discarded_file_count_ = 0;
   left_out_file_count_ = 0;
   word_classes_.reset();
   if (_groups_equal_contents())
-    return contents_groups(std::move(unique_files), ignore_list, j);
+    return contents_groups(std::move(unique_files), ignore_list, j, std::move(cache));
   std::vector<Match> matches = _getmatches(std::move(unique_files), j);
   if (word_classes_) {
     j.set_progress(100, tscommon::tr("Almost done! Fiddling with results..."));
@@ -304,13 +310,12 @@ std::unique_ptr<tscommon::Job> Scanner::read_sizes(std::vector<FilePtr>& files,
 }
 
 std::vector<GroupPtr> Scanner::contents_groups(std::vector<FilePtr> files,
-                                               const IgnoreList* ignore_list, tscommon::Job& j) {
-  std::unique_ptr<DigestCache> cache;
-  if (digest_cache_path)
-    cache = DigestCache::open(*digest_cache_path, files);
+                                               const IgnoreList* ignore_list, tscommon::Job& j,
+                                               std::future<std::unique_ptr<DigestCache>> cache) {
   std::unique_ptr<tscommon::Job> job = read_sizes(files, j);
-  std::vector<ContentsClass> classes = get_contents_classes(files, *job, cache.get());
-  cache.reset();
+  std::unique_ptr<DigestCache> opened = cache.valid() ? cache.get() : nullptr;
+  std::vector<ContentsClass> classes = get_contents_classes(files, *job, opened.get());
+  opened.reset();
   size_t match_count = 0;
   for (const ContentsClass& members : classes)
     match_count += class_match_count(members);

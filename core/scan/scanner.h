@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <set>
@@ -25,6 +26,8 @@
 #include "tscommon/sort_value.h"
 
 namespace core {
+
+class DigestCache;
 
 // The tags a Tag scan can compare, in the order it compares them.
 inline constexpr std::array<std::string_view, 6> SCANNABLE_TAGS{"track", "artist", "album",
@@ -117,8 +120,10 @@ private:
   // Contents and folder scans: groups made from the classes of equal files directly, so that
   // their cost grows with the files rather than with the pairs; pairs are made only for a class
   // that the filters split (an ignored pair, two reference files, two nested folders).
+  // `cache` is the digest cache being opened, if any.
   std::vector<GroupPtr> contents_groups(std::vector<FilePtr> files, const IgnoreList* ignore_list,
-                                        tscommon::Job& j);
+                                        tscommon::Job& j,
+                                        std::future<std::unique_ptr<DigestCache>> cache);
   // Name and tag scans: files whose words (and extension, when kinds may not mix) are equal
   // form one class, matched once and grouped as a whole (word_scan.cpp). The matching step
   // leaves the classes and their scored pairs in word_classes_ for the grouping step.

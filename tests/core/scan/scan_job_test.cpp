@@ -15,6 +15,7 @@
 
 namespace {
 
+using testing_support::read_file;
 using testing_support::TempDir;
 using testing_support::TmpfsMount;
 
@@ -121,6 +122,42 @@ TEST(ScanJob, ContentsScanOfTwoThousandFiles) {
   core::FolderWalk walk(d);
   const auto groups = core::collect_and_scan(scanner, walk, inputs);
   EXPECT_EQ(groups.size(), 1000u);
+}
+
+// The digest cache is opened beside the first steps of the scan: a rescan must find what the
+// first scan stored, and still see a file rewritten in between.
+TEST(ScanJob, ContentsRescanWithTheDigestCacheKeepsItsGroupsAndSeesARewrite) {
+  TempDir dir;
+  TempDir data;
+  for (int i = 0; i < 200; ++i) {
+    const std::string bytes =
+        "pair " + std::to_string(i % 20) + std::string(5000, 'x') + std::to_string(i + 1000);
+    dir.create_file("a/" + std::to_string(i) + ".bin", bytes);
+    dir.create_file("b/" + std::to_string(i) + ".bin", bytes);
+  }
+  core::Directories d;
+  d.add_path(dir.path());
+  core::se::ScannerSE scanner;
+  scanner.scan_type = core::ScanType::Contents;
+  scanner.digest_cache_path = data / "digests.db";
+  core::ScanInputs inputs;
+  inputs.fileclasses = {core::se::file_class()};
+  const auto scan = [&] {
+    core::FolderWalk walk(d);
+    return core::collect_and_scan(scanner, walk, inputs);
+  };
+  EXPECT_EQ(scan().size(), 200u);
+  ASSERT_TRUE((data / "digests.db").exists());
+  EXPECT_EQ(scan().size(), 200u);
+
+  const std::string rewritten = read_file(dir / "b/7.bin").replace(0, 4, "PAIR");
+  dir.create_file("b/7.bin", rewritten);
+  const auto groups = scan();
+  EXPECT_EQ(groups.size(), 199u);
+  for (const auto& group : groups) {
+    for (const auto& file : *group)
+      EXPECT_NE(file->path(), dir / "b/7.bin");
+  }
 }
 
 } // namespace
