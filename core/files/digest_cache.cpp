@@ -81,16 +81,37 @@ std::optional<Digest> column_digest(sqlite3_stmt* stmt, int column) {
   return digest;
 }
 
+// Tells the system that the cache file will be read soon, so that its pages come in from the disk
+// in large reads rather than one page per step of the database's tree.
+void read_ahead(const std::string& file) {
+  const tscommon::Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (fd.get() >= 0)
+    ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_WILLNEED);
+}
+
+// Says why the cache cannot serve; a damaged file goes aside so that the next scan starts anew.
+void report(const std::string& file, const CacheError& error) {
+  if (error.damaged()) {
+    const std::string aside = file + ".damaged";
+    log::warning("The digest cache '%s' is damaged (%s); set aside as '%s'", file.c_str(),
+                 error.message.c_str(), aside.c_str());
+    std::rename(file.c_str(), aside.c_str());
+  } else {
+    log::warning("The digest cache '%s' cannot be used (%s); scanning without it", file.c_str(),
+                 error.message.c_str());
+  }
+}
+
 } // namespace
 
-std::unique_ptr<DigestCache> DigestCache::open(const tscommon::Path& path,
-                                               const std::vector<FilePtr>& walked) {
-  const std::string file = path.str();
+std::unique_ptr<DigestCache> DigestCache::load(const tscommon::Path& path) {
+  std::string file = path.str();
   try {
     path.parent().makedirs();
   } catch (const std::exception&) {
     // Opening says why the cache cannot be made.
   }
+  read_ahead(file);
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   std::unique_ptr<DigestCache> cache;
@@ -98,35 +119,41 @@ std::unique_ptr<DigestCache> DigestCache::open(const tscommon::Path& path,
     if (rc != SQLITE_OK)
       throw CacheError{db ? sqlite3_extended_errcode(db) : rc, db ? sqlite3_errmsg(db) : ""};
     sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
-    cache.reset(new DigestCache(db));
+    cache.reset(new DigestCache(db, file));
     exec(db, SCHEMA);
-    cache->purge(walked);
+    cache->read_entries();
     return cache;
   } catch (const CacheError& error) {
     if (cache)
       cache.reset();
     else if (db)
       sqlite3_close(db);
-    if (error.damaged()) {
-      const std::string aside = file + ".damaged";
-      log::warning("The digest cache '%s' is damaged (%s); set aside as '%s'", file.c_str(),
-                   error.message.c_str(), aside.c_str());
-      std::rename(file.c_str(), aside.c_str());
-    } else {
-      log::warning("The digest cache '%s' cannot be used (%s); scanning without it", file.c_str(),
-                   error.message.c_str());
-    }
+    report(file, error);
     return nullptr;
   }
 }
 
-void DigestCache::read_ahead(const tscommon::Path& path) {
-  const tscommon::Fd fd(::open(path.str().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (fd.get() >= 0)
-    ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_WILLNEED);
+bool DigestCache::purge(const std::vector<FilePtr>& walked) {
+  try {
+    purge_entries(walked);
+    return true;
+  } catch (const CacheError& error) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    report(file_, error);
+    return false;
+  }
 }
 
-DigestCache::DigestCache(sqlite3* db) : db_(db) {}
+std::unique_ptr<DigestCache> DigestCache::open(const tscommon::Path& path,
+                                               const std::vector<FilePtr>& walked) {
+  std::unique_ptr<DigestCache> cache = load(path);
+  if (cache && !cache->purge(walked))
+    cache.reset();
+  return cache;
+}
+
+DigestCache::DigestCache(sqlite3* db, std::string file) : db_(db), file_(std::move(file)) {}
 
 DigestCache::~DigestCache() {
   commit();
@@ -142,20 +169,15 @@ std::size_t DigestCache::InodeHash::operator()(const Inode& key) const {
 namespace {
 
 // What the walk saw: the inodes of its files and the folders it listed for them.
-struct Walked {
-  explicit Walked(const std::vector<FilePtr>& files) {
-    std::string_view last_folder;
+class Walked {
+public:
+  explicit Walked(const std::vector<FilePtr>& files) : files_(files) {
     for (const FilePtr& file : files) {
       // Only the walk's own status counts: asking the disk here is what this spares.
-      if (file->digests_read_other_files() || !file->has_stamp())
+      if (!counts(*file))
         continue;
       const std::optional<FileStamp> stamp = file->stamp();
       inodes.push_back({as_int(stamp->device), as_int(stamp->inode)});
-      // The walk hands out a folder's files one after the other.
-      std::string path = file->path().str();
-      const std::string_view folder = folder_of(path);
-      if (folder != last_folder)
-        last_folder = *folders.insert(std::string(folder)).first;
     }
     std::sort(inodes.begin(), inodes.end());
     inodes.erase(std::unique(inodes.begin(), inodes.end()), inodes.end());
@@ -165,16 +187,11 @@ struct Walked {
     return std::binary_search(inodes.begin(), inodes.end(), entry);
   }
 
-  static std::string_view folder_of(std::string_view path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? std::string_view()
-                                           : path.substr(0, slash == 0 ? 1 : slash);
-  }
-
   // Whether the file of an entry whose inode the walk did not see is gone; a status query only
   // outside the folders walked.
-  bool gone_unseen(const DigestCache::Inode& entry, std::string_view path) const {
-    if (path.rfind('/') != std::string_view::npos && folders.contains(std::string(folder_of(path))))
+  bool gone_unseen(const DigestCache::Inode& entry, std::string_view path) {
+    if (path.rfind('/') != std::string_view::npos &&
+        folders().contains(std::string(folder_of(path))))
       return true;
     const std::optional<EntryStat> now = entry_stat(tscommon::Path(std::string(path)));
     return !now || as_int(now->device) != entry.device || as_int(now->inode) != entry.inode;
@@ -182,42 +199,86 @@ struct Walked {
 
   // Sorted: a scan asks about every entry, and a flat list answers faster than a hashed one.
   std::vector<DigestCache::Inode> inodes;
-  std::unordered_set<std::string> folders;
+
+private:
+  static bool counts(const File& file) {
+    return !file.digests_read_other_files() && file.has_stamp();
+  }
+
+  static std::string_view folder_of(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string_view()
+                                           : path.substr(0, slash == 0 ? 1 : slash);
+  }
+
+  // Made when first asked: a rescan of unchanged folders has no entry that the walk did not see.
+  const std::unordered_set<std::string>& folders() {
+    if (folders_)
+      return *folders_;
+    folders_.emplace();
+    std::string_view last_folder;
+    for (const FilePtr& file : files_) {
+      if (!counts(*file))
+        continue;
+      // The walk hands out a folder's files one after the other.
+      std::string path = file->path().str();
+      const std::string_view folder = folder_of(path);
+      if (folder != last_folder)
+        last_folder = *folders_->insert(std::string(folder)).first;
+    }
+    return *folders_;
+  }
+
+  const std::vector<FilePtr>& files_;
+  std::optional<std::unordered_set<std::string>> folders_;
 };
 
 } // namespace
 
-void DigestCache::purge(const std::vector<FilePtr>& walked_files) {
+void DigestCache::read_entries() {
+  sqlite3_stmt* all = prepare(db_, "SELECT device, inode, path, kind, size, mtime_ns, ctime_ns,"
+                                   " sample, whole FROM digests");
+  int rc;
+  while ((rc = sqlite3_step(all)) == SQLITE_ROW) {
+    const auto* path = reinterpret_cast<const char*>(sqlite3_column_text(all, 2));
+    const auto* kind = reinterpret_cast<const char*>(sqlite3_column_text(all, 3));
+    read_.push_back({{sqlite3_column_int64(all, 0), sqlite3_column_int64(all, 1)},
+                     kind ? kind : "",
+                     sqlite3_column_int64(all, 4),
+                     sqlite3_column_int64(all, 5),
+                     sqlite3_column_int64(all, 6),
+                     {column_digest(all, 7), column_digest(all, 8)}});
+    paths_.emplace_back(path ? path : "");
+  }
+  sqlite3_finalize(all);
+  if (rc != SQLITE_DONE) {
+    read_.clear();
+    paths_.clear();
+  }
+  check(db_, rc);
+}
+
+void DigestCache::purge_entries(const std::vector<FilePtr>& walked_files) {
   Walked walked(walked_files);
   std::vector<Inode> gone;
+  std::vector<Entry> kept;
+  for (std::size_t i = 0; i < read_.size(); ++i) {
+    const Inode& entry = read_[i].inode;
+    if (walked.saw(entry))
+      kept.push_back(std::move(read_[i]));
+    else if (paths_[i].empty() || walked.gone_unseen(entry, paths_[i]))
+      gone.push_back(entry);
+  }
+  read_.clear();
+  paths_.clear();
+  paths_.shrink_to_fit();
   exec(db_, "BEGIN IMMEDIATE");
   try {
-    sqlite3_stmt* all = prepare(db_, "SELECT device, inode, path, kind, size, mtime_ns, ctime_ns,"
-                                     " sample, whole FROM digests");
-    int rc;
-    while ((rc = sqlite3_step(all)) == SQLITE_ROW) {
-      const Inode entry{sqlite3_column_int64(all, 0), sqlite3_column_int64(all, 1)};
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(all, 2));
-      if (!text || !walked.saw(entry)) {
-        if (!text || walked.gone_unseen(entry, text))
-          gone.push_back(entry);
-        continue;
-      }
-      const auto* kind = reinterpret_cast<const char*>(sqlite3_column_text(all, 3));
-      read_.push_back({entry,
-                       kind ? kind : "",
-                       sqlite3_column_int64(all, 4),
-                       sqlite3_column_int64(all, 5),
-                       sqlite3_column_int64(all, 6),
-                       {column_digest(all, 7), column_digest(all, 8)}});
-    }
-    sqlite3_finalize(all);
-    check(db_, rc);
     sqlite3_stmt* remove = prepare(db_, "DELETE FROM digests WHERE device = ? AND inode = ?");
     for (const Inode& entry : gone) {
       sqlite3_bind_int64(remove, 1, entry.device);
       sqlite3_bind_int64(remove, 2, entry.inode);
-      rc = sqlite3_step(remove);
+      const int rc = sqlite3_step(remove);
       sqlite3_reset(remove);
       if (rc != SQLITE_DONE) {
         sqlite3_finalize(remove);
@@ -228,13 +289,13 @@ void DigestCache::purge(const std::vector<FilePtr>& walked_files) {
     exec(db_, "COMMIT");
   } catch (const CacheError&) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    read_.clear();
     throw;
   }
   // The table's own order is that of its key, which begins with the inode.
   const auto by_inode = [](const Entry& a, const Entry& b) { return a.inode < b.inode; };
-  if (!std::is_sorted(read_.begin(), read_.end(), by_inode))
-    std::stable_sort(read_.begin(), read_.end(), by_inode);
+  if (!std::is_sorted(kept.begin(), kept.end(), by_inode))
+    std::stable_sort(kept.begin(), kept.end(), by_inode);
+  read_ = std::move(kept);
   walked_ = std::move(walked.inodes);
   if (!gone.empty())
     log::info("Digest cache: %zu entries of files that are gone purged", gone.size());

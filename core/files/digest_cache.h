@@ -23,22 +23,24 @@ namespace core {
 // size, same modification and change times to the nanosecond, and the same kind of file (a music
 // file's sample is its audio data, not the plain file's). Used by one thread at a time.
 //
-// The entries of the files the walk saw are read into memory while the purge reads the table
-// anyway, so that a rescan asks the database nothing per file.
+// Every entry is read into memory when the cache is opened, which a scan does while its walk
+// runs, so that a rescan asks the database nothing per file; the purge then keeps in memory only
+// the entries of the files the walk saw.
 class DigestCache {
 public:
-  // Opens or creates the cache file and purges the entries of files that are gone, in one
-  // transaction. `walked` is what the scan's walk found: an entry whose device and inode it saw is
-  // kept, one in a folder it listed but whose inode it did not see is gone, and only entries of
-  // other folders are judged by a status query of their path (gone unless it still names that
-  // device and inode). Null, after a warning, when the file cannot serve: a damaged file or one
-  // that is not a database is set aside (renamed with ".damaged" appended) so that the next scan
-  // starts a fresh one; a locked one is left alone.
+  // Opens or creates the cache file and reads its entries. Null, after a warning, when the file
+  // cannot serve: a damaged file or one that is not a database is set aside (renamed with
+  // ".damaged" appended) so that the next scan starts a fresh one; a locked one is left alone.
+  static std::unique_ptr<DigestCache> load(const tscommon::Path& path);
+  // Purges the entries of files that are gone, in one transaction. `walked` is what the scan's
+  // walk found: an entry whose device and inode it saw is kept, one in a folder it listed but
+  // whose inode it did not see is gone, and only entries of other folders are judged by a status
+  // query of their path (gone unless it still names that device and inode). False, after a
+  // warning and with the file set aside as load() would, when the cache cannot serve.
+  bool purge(const std::vector<FilePtr>& walked);
+  // load() and purge() in one step; null when either fails.
   static std::unique_ptr<DigestCache> open(const tscommon::Path& path,
                                            const std::vector<FilePtr>& walked = {});
-  // Tells the system that the cache file will be read soon, so that its pages come in from the
-  // disk meanwhile; does nothing when there is no such file.
-  static void read_ahead(const tscommon::Path& path);
   ~DigestCache();
   DigestCache(const DigestCache&) = delete;
   DigestCache& operator=(const DigestCache&) = delete;
@@ -69,7 +71,7 @@ public:
   };
 
 private:
-  // One stored row of an inode the walk saw.
+  // One stored row: of any inode until the purge, of an inode the walk saw after it.
   struct Entry {
     Inode inode;
     std::string kind;
@@ -78,16 +80,20 @@ private:
     std::int64_t ctime_ns;
     Digests digests;
   };
+  // The path of each row, for the purge: read_ and paths_ share their order.
+  std::vector<std::string> paths_;
 
-  explicit DigestCache(sqlite3* db);
-  void purge(const std::vector<FilePtr>& walked);
+  DigestCache(sqlite3* db, std::string file);
+  void read_entries();
+  void purge_entries(const std::vector<FilePtr>& walked);
   // Starts a transaction unless one that serves is open: writing needs a write transaction.
   void begin(bool write);
   bool usable() const { return db_ != nullptr; }
   void fail(const char* what);
 
   sqlite3* db_;
-  // The inodes the walk saw, sorted; the rows of theirs that the purge read, sorted by inode; and
+  std::string file_;
+  // The inodes the walk saw, sorted; the rows of theirs that the purge kept, sorted by inode; and
   // the rows put() stored for them since, which answer in place of read ones of their kind.
   std::vector<Inode> walked_;
   std::vector<Entry> read_;

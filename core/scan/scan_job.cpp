@@ -39,7 +39,7 @@ std::vector<FilePtr> first_of_each_inode(std::vector<FilePtr> files) {
 std::vector<GroupPtr> collect_and_scan(Scanner& scanner, FolderWalk& walk, const ScanInputs& inputs,
                                        tscommon::Job& j) {
   j.set_progress(0, tscommon::tr("Collecting files to scan"));
-  scanner.read_cache_ahead();
+  scanner.open_cache_ahead();
   std::vector<FilePtr> files;
   auto collect = [&files](FilePtr file) {
     files.push_back(std::move(file));

@@ -196,12 +196,19 @@ std::vector<ScanOption> Scanner::get_scan_options() const {
 
 std::vector<GroupPtr> Scanner::get_dupe_groups(const std::vector<FilePtr>& files,
                                                const IgnoreList* ignore_list, tscommon::Job& j) {
-  // The digest cache is opened and purged against the walked files on a thread of its own while
-  // repeated paths go and the sizes are read; nothing here writes what the purge reads.
+  // The digest cache is purged against the walked files on a thread of its own while repeated
+  // paths go and the sizes are read; nothing here writes what the purge reads.
   std::future<std::unique_ptr<DigestCache>> cache;
-  if (_groups_equal_contents() && digest_cache_path)
-    cache = std::async(std::launch::async,
-                       [&] { return DigestCache::open(*digest_cache_path, files); });
+  if (_groups_equal_contents() && digest_cache_path) {
+    if (!loading_cache_.valid())
+      open_cache_ahead();
+    cache = std::async(std::launch::async, [&files, loading = std::move(loading_cache_)]() mutable {
+      std::unique_ptr<DigestCache> opened = loading.get();
+      if (opened && !opened->purge(files))
+        opened.reset();
+      return opened;
+    });
+  }
   std::vector<FilePtr> unique_files = remove_repeated_paths(files);
   log::info("Getting matches. Scan type: %d", static_cast<int>(scan_type));
   discarded_file_count_ = 0;
@@ -280,9 +287,10 @@ std::vector<GroupPtr> Scanner::finish(std::vector<GroupPtr> groups) const {
   return groups;
 }
 
-void Scanner::read_cache_ahead() const {
+void Scanner::open_cache_ahead() {
   if (digest_cache_path && _groups_equal_contents())
-    DigestCache::read_ahead(*digest_cache_path);
+    loading_cache_ = std::async(std::launch::async,
+                                [path = *digest_cache_path] { return DigestCache::load(path); });
 }
 
 bool Scanner::_groups_equal_contents() const {

@@ -58,9 +58,9 @@ public:
                                         const IgnoreList* ignore_list = nullptr,
                                         tscommon::Job& j = tscommon::nulljob());
 
-  // Called before the files are collected: the digest cache this scan will read is asked of the
-  // disk now, so that it comes in while the walk runs instead of after it.
-  void read_cache_ahead() const;
+  // Called before the files are collected: the digest cache this scan will read is opened and
+  // read on a thread of its own now, so that it comes in while the walk runs instead of after it.
+  void open_cache_ahead();
 
   // How many files of the last name or tag scan were matched yet ended in no group; 0 for other
   // scan types and before the first scan.
@@ -132,6 +132,8 @@ private:
   // Drops the groups of reference files alone and prioritizes the others.
   std::vector<GroupPtr> finish(std::vector<GroupPtr> groups) const;
 
+  // The digest cache that open_cache_ahead() is opening, until get_dupe_groups() takes it.
+  std::future<std::unique_ptr<DigestCache>> loading_cache_;
   std::size_t discarded_file_count_ = 0;
   std::size_t left_out_file_count_ = 0;
   struct WordClasses;
