@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,6 +159,35 @@ TEST_F(DigestCacheTest, ADamagedOrForeignCacheFileIsSetAsideAndTheScanGoesOn) {
     // The next scan starts a fresh cache, which serves.
     EXPECT_TRUE(DigestCache::open(cache_path())) << c.name;
   }
+}
+
+// A scan reads the cache while its walk runs and purges it afterwards: another scan may hold the
+// file by then. The scan goes on without the cache, and the file is left as it is.
+TEST_F(DigestCacheTest, ACacheLockedBetweenItsReadingAndItsPurgeIsLeftAloneAndUnused) {
+  tree.create_file("a", "same");
+  tree.create_file("b", "same");
+  ASSERT_EQ(scan({"a", "b"}), 1u);
+  const core::FileStamp a = *collect({"a"}).front()->stamp();
+
+  auto cache = DigestCache::load(cache_path());
+  ASSERT_TRUE(cache);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(cache_path().str().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  {
+    testing_support::LogCapture log;
+    EXPECT_FALSE(cache->purge(collect({"a", "b"})));
+    EXPECT_TRUE(log.has("cannot be used"));
+  }
+  EXPECT_FALSE(cache->get(a, "File").sample);
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  cache.reset();
+
+  EXPECT_FALSE(Path(cache_path().str() + ".damaged").exists());
+  auto reopened = DigestCache::open(cache_path(), collect({"a", "b"}));
+  ASSERT_TRUE(reopened);
+  EXPECT_TRUE(reopened->get(a, "File").sample);
 }
 
 TEST_F(DigestCacheTest, EntriesOfFilesThatAreGoneArePurgedWhenTheCacheOpens) {
