@@ -251,10 +251,6 @@ void DigestCache::read_entries() {
     paths_.emplace_back(path ? path : "");
   }
   sqlite3_finalize(all);
-  if (rc != SQLITE_DONE) {
-    read_.clear();
-    paths_.clear();
-  }
   check(db_, rc);
 }
 

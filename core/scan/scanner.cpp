@@ -200,10 +200,10 @@ std::vector<GroupPtr> Scanner::get_dupe_groups(const std::vector<FilePtr>& files
   // paths go and the sizes are read; nothing here writes what the purge reads.
   std::future<std::unique_ptr<DigestCache>> cache;
   if (_groups_equal_contents() && digest_cache_path) {
-    if (!loading_cache_.valid())
-      open_cache_ahead();
-    cache = std::async(std::launch::async, [&files, loading = std::move(loading_cache_)]() mutable {
-      std::unique_ptr<DigestCache> opened = loading.get();
+    cache = std::async(std::launch::async, [&files, path = *digest_cache_path,
+                                            loading = std::move(loading_cache_)]() mutable {
+      std::unique_ptr<DigestCache> opened =
+          loading.valid() ? loading.get() : DigestCache::load(path);
       if (opened && !opened->purge(files))
         opened.reset();
       return opened;

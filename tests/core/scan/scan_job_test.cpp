@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -25,6 +26,36 @@ ino_t inode_of(const tscommon::Path& path) {
   return st.st_ino;
 }
 
+// A contents scan of the Standard mode over `folders`, collected as the application collects.
+struct ContentsScan {
+  explicit ContentsScan(std::initializer_list<tscommon::Path> folders) {
+    for (const tscommon::Path& folder : folders)
+      directories.add_path(folder);
+    scanner.scan_type = core::ScanType::Contents;
+    inputs.fileclasses = {core::se::file_class()};
+  }
+
+  std::vector<core::GroupPtr> run() {
+    core::FolderWalk walk(directories);
+    return core::collect_and_scan(scanner, walk, inputs);
+  }
+
+  core::Directories directories;
+  core::se::ScannerSE scanner;
+  core::ScanInputs inputs;
+};
+
+// `count` pairs of equal files, a/N.bin and b/N.bin, whose sizes collide (their first bytes take
+// `kinds` values), so that the scan reads and compares their digests.
+void write_pairs(TempDir& dir, int count, int kinds, std::size_t filler) {
+  for (int i = 0; i < count; ++i) {
+    const std::string bytes =
+        "pair " + std::to_string(i % kinds) + std::string(filler, 'x') + std::to_string(i);
+    dir.create_file("a/" + std::to_string(i) + ".bin", bytes);
+    dir.create_file("b/" + std::to_string(i) + ".bin", bytes);
+  }
+}
+
 TEST(ScanJob, IgnoringHardLinksKeepsFilesOfOtherFileSystemsThatShareAnInodeNumber) {
   TempDir dir;
   TmpfsMount one(dir.create_folder("one"));
@@ -43,16 +74,9 @@ TEST(ScanJob, IgnoringHardLinksKeepsFilesOfOtherFileSystemsThatShareAnInodeNumbe
     GTEST_SKIP() << "these file systems never gave two files the same inode number";
   std::ofstream(second.str(), std::ios::binary | std::ios::trunc) << "same bytes";
 
-  core::Directories d;
-  d.add_path(dir / "one");
-  d.add_path(dir / "two");
-  core::se::ScannerSE scanner;
-  scanner.scan_type = core::ScanType::Contents;
-  core::ScanInputs inputs;
-  inputs.fileclasses = {core::se::file_class()};
-  inputs.ignore_hardlink_matches = true;
-  core::FolderWalk walk(d);
-  const auto groups = core::collect_and_scan(scanner, walk, inputs);
+  ContentsScan scan({dir / "one", dir / "two"});
+  scan.inputs.ignore_hardlink_matches = true;
+  const auto groups = scan.run();
   ASSERT_EQ(groups.size(), 1u) << "a file of the second file system was taken for a hard link";
   EXPECT_EQ(groups[0]->size(), 2u);
 }
@@ -62,16 +86,10 @@ TEST(ScanJob, IgnoringHardLinksKeepsOneNameOfAFile) {
   dir.create_file("a/x.bin", "bytes");
   ASSERT_EQ(::link((dir / "a/x.bin").str().c_str(), (dir / "a/y.bin").str().c_str()), 0);
   dir.create_file("a/z.bin", "bytes");
-  core::Directories d;
-  d.add_path(dir / "a");
-  core::se::ScannerSE scanner;
-  scanner.scan_type = core::ScanType::Contents;
-  core::ScanInputs inputs;
-  inputs.fileclasses = {core::se::file_class()};
+  ContentsScan scan({dir / "a"});
   for (bool ignore : {false, true}) {
-    inputs.ignore_hardlink_matches = ignore;
-    core::FolderWalk walk(d);
-    const auto groups = core::collect_and_scan(scanner, walk, inputs);
+    scan.inputs.ignore_hardlink_matches = ignore;
+    const auto groups = scan.run();
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(groups[0]->size(), ignore ? 2u : 3u) << "ignoring hard links: " << ignore;
   }
@@ -106,53 +124,26 @@ TEST(ScanJob, FolderScanOfTwoCopiesOfATree) {
 
 TEST(ScanJob, ContentsScanOfTwoThousandFiles) {
   TempDir dir;
-  // Pairs of equal files among sizes that collide, so that digests are read on every core.
-  for (int i = 0; i < 1000; ++i) {
-    const std::string bytes =
-        "pair " + std::to_string(i % 100) + std::string(20000, 'x') + std::to_string(i);
-    dir.create_file("a/" + std::to_string(i) + ".bin", bytes);
-    dir.create_file("b/" + std::to_string(i) + ".bin", bytes);
-  }
-  core::Directories d;
-  d.add_path(dir.path());
-  core::se::ScannerSE scanner;
-  scanner.scan_type = core::ScanType::Contents;
-  core::ScanInputs inputs;
-  inputs.fileclasses = {core::se::file_class()};
-  core::FolderWalk walk(d);
-  const auto groups = core::collect_and_scan(scanner, walk, inputs);
-  EXPECT_EQ(groups.size(), 1000u);
+  // Enough of them that digests are read on every core.
+  write_pairs(dir, 1000, 100, 20000);
+  EXPECT_EQ(ContentsScan({dir.path()}).run().size(), 1000u);
 }
 
-// The digest cache is opened beside the first steps of the scan: a rescan must find what the
+// The digest cache is read while the walk runs and purged after it: a rescan must find what the
 // first scan stored, and still see a file rewritten in between.
 TEST(ScanJob, ContentsRescanWithTheDigestCacheKeepsItsGroupsAndSeesARewrite) {
   TempDir dir;
   TempDir data;
-  for (int i = 0; i < 200; ++i) {
-    const std::string bytes =
-        "pair " + std::to_string(i % 20) + std::string(5000, 'x') + std::to_string(i + 1000);
-    dir.create_file("a/" + std::to_string(i) + ".bin", bytes);
-    dir.create_file("b/" + std::to_string(i) + ".bin", bytes);
-  }
-  core::Directories d;
-  d.add_path(dir.path());
-  core::se::ScannerSE scanner;
-  scanner.scan_type = core::ScanType::Contents;
-  scanner.digest_cache_path = data / "digests.db";
-  core::ScanInputs inputs;
-  inputs.fileclasses = {core::se::file_class()};
-  const auto scan = [&] {
-    core::FolderWalk walk(d);
-    return core::collect_and_scan(scanner, walk, inputs);
-  };
-  EXPECT_EQ(scan().size(), 200u);
+  write_pairs(dir, 200, 20, 5000);
+  ContentsScan scan({dir.path()});
+  scan.scanner.digest_cache_path = data / "digests.db";
+  EXPECT_EQ(scan.run().size(), 200u);
   ASSERT_TRUE((data / "digests.db").exists());
-  EXPECT_EQ(scan().size(), 200u);
+  EXPECT_EQ(scan.run().size(), 200u);
 
   const std::string rewritten = read_file(dir / "b/7.bin").replace(0, 4, "PAIR");
   dir.create_file("b/7.bin", rewritten);
-  const auto groups = scan();
+  const auto groups = scan.run();
   EXPECT_EQ(groups.size(), 199u);
   for (const auto& group : groups) {
     for (const auto& file : *group)
