@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <iostream>
+#include <memory>
 #include <unistd.h>
 
 #include "cli/act.h"
@@ -116,14 +117,25 @@ void log_to_standard_error() {
   });
 }
 
-int scan_and_report(const Options& options) {
-  const Output output = options.output ? Output::file(*options.output) : Output::standard_output();
+// The coordinator with its view. The process ends as soon as a scan is reported, and freeing
+// every file and group of the scan one by one would cost a rescan from the digest cache a tenth
+// of its time: after a report, the session is left for the end of the process to take away.
+struct Session {
   TerminalView view;
-  core::Fennikin app(view, default_appdata());
-  configure_scan(app, options, std::cerr);
-  if (output.replaced())
-    app.directories().walk_options().watched = output.replaced();
-  run_scan(app, !options.quiet && ::isatty(STDERR_FILENO));
+  core::Fennikin app{view, default_appdata()};
+};
+
+// Where the session is left; volatile, so that the store is kept and leak checkers see the session
+// as held.
+Session* volatile left_session = nullptr;
+
+void leave_to_process_end(std::unique_ptr<Session> session) {
+  // Its job thread may still be letting go of the scanner.
+  session->app.progress_window().join();
+  left_session = session.release();
+}
+
+int report(const Options& options, const Output& output, core::Fennikin& app) {
   const core::WalkReport& walk = app.last_walk_report();
   tell_walk_report(walk, options.verbose);
   if (options.act) {
@@ -137,6 +149,19 @@ int scan_and_report(const Options& options) {
         {terminal_text(output.name())}));
   output.write(format_report(options, app.results().groups(), app.discarded_file_count(), walk));
   return 0;
+}
+
+int scan_and_report(const Options& options) {
+  const Output output = options.output ? Output::file(*options.output) : Output::standard_output();
+  auto session = std::make_unique<Session>();
+  core::Fennikin& app = session->app;
+  configure_scan(app, options, std::cerr);
+  if (output.replaced())
+    app.directories().walk_options().watched = output.replaced();
+  run_scan(app, !options.quiet && ::isatty(STDERR_FILENO));
+  const int status = report(options, output, app);
+  leave_to_process_end(std::move(session));
+  return status;
 }
 
 } // namespace

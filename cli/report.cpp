@@ -14,6 +14,12 @@
 namespace cli {
 namespace {
 
+void append_integer(std::string& out, std::int64_t value) {
+  char buffer[24];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, result.ptr);
+}
+
 void append_number(std::string& out, double value) {
   char buffer[400];
   auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
@@ -39,26 +45,46 @@ std::string count_of(std::size_t count, const std::string& word) {
 } // namespace
 
 std::string format_json(const std::vector<core::GroupPtr>& groups, std::size_t discarded) {
-  std::string out = "{\"groups\":[";
+  // About what a file's record takes with a path of usual length: the report grows in one piece.
+  constexpr std::size_t RECORD_BYTES = 160;
+  std::size_t files = 0;
+  for (const auto& group : groups)
+    files += group->size();
+  std::string out;
+  out.reserve(files * RECORD_BYTES);
+  out += "{\"groups\":[";
+  std::string path;
   bool first_group = true;
   for (const auto& group : groups) {
     out += first_group ? "" : ",";
     first_group = false;
-    out += "{\"percentage\":" + std::to_string(group->percentage()) + ",\"files\":[";
+    out += "{\"percentage\":";
+    append_integer(out, group->percentage());
+    out += ",\"files\":[";
     bool first_file = true;
     for (const auto& file : *group) {
       out += first_file ? "{\"path\":" : ",{\"path\":";
-      append_json_string(out, file->path().str());
-      out += ",\"size\":" + std::to_string(file->size()) + ",\"mtime\":";
+      path.clear();
+      file->path().append_to(path);
+      append_json_string(out, path);
+      out += ",\"size\":";
+      append_integer(out, file->size());
+      out += ",\"mtime\":";
       append_number(out, file->mtime());
       out += file->is_ref ? ",\"is_ref\":true" : ",\"is_ref\":false";
-      auto percentage = first_file ? std::nullopt : match_percentage(*group, *file);
-      out += ",\"percentage\":" + (percentage ? std::to_string(*percentage) : "null") + "}";
+      out += ",\"percentage\":";
+      if (auto percentage = first_file ? std::nullopt : match_percentage(*group, *file))
+        append_integer(out, *percentage);
+      else
+        out += "null";
+      out += '}';
       first_file = false;
     }
     out += "]}";
   }
-  out += "],\"discarded\":" + std::to_string(discarded) + "}\n";
+  out += "],\"discarded\":";
+  append_integer(out, static_cast<std::int64_t>(discarded));
+  out += "}\n";
   return out;
 }
 

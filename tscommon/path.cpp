@@ -322,15 +322,26 @@ void Path::append_component(std::string_view component) {
 }
 
 std::string Path::str() const {
-  if (count_ == 1) {
-    if (joined_.empty())
-      return "/";
-    if (is_drive(joined_))
-      return joined_ + '\\';
-  }
-  std::string text = joined_;
-  std::replace(text.begin(), text.end(), JOIN, PATH_SEPARATOR);
+  std::string text;
+  append_to(text);
   return text;
+}
+
+void Path::append_to(std::string& text) const {
+  if (count_ == 1) {
+    if (joined_.empty()) {
+      text += '/';
+      return;
+    }
+    if (is_drive(joined_)) {
+      text += joined_;
+      text += '\\';
+      return;
+    }
+  }
+  const std::size_t start = text.size();
+  text += joined_;
+  std::replace(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(), JOIN, PATH_SEPARATOR);
 }
 
 std::vector<std::string_view> Path::components() const {

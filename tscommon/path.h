@@ -31,6 +31,8 @@ public:
   // The text form: "/" for the root alone, "C:\" for a drive alone, else the components joined
   // with the platform separator.
   std::string str() const;
+  // Appends the text form: a loop over many paths reuses one buffer instead of making a text each.
+  void append_to(std::string& text) const;
 
   size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }

@@ -292,7 +292,15 @@ void DigestCache::purge_entries(const std::vector<FilePtr>& walked_files) {
   if (!std::is_sorted(kept.begin(), kept.end(), by_inode))
     std::stable_sort(kept.begin(), kept.end(), by_inode);
   read_ = std::move(kept);
-  walked_ = std::move(walked.inodes);
+  walked_.clear();
+  walked_.reserve(walked.inodes.size());
+  for (const Inode& inode : walked.inodes)
+    walked_.emplace(inode, Rows{});
+  for (std::uint32_t i = 0; i < read_.size(); ++i) {
+    Rows& rows = walked_[read_[i].inode];
+    if (rows.count++ == 0)
+      rows.first = i;
+  }
   if (!gone.empty())
     log::info("Digest cache: %zu entries of files that are gone purged", gone.size());
 }
@@ -312,7 +320,7 @@ DigestCache::Digests DigestCache::get(const FileStamp& stamp, std::string_view k
   if (!usable())
     return {};
   const Inode inode{as_int(stamp.device), as_int(stamp.inode)};
-  if (std::binary_search(walked_.begin(), walked_.end(), inode)) {
+  if (const auto walked = walked_.find(inode); walked != walked_.end()) {
     const auto answer = [&](const Entry& entry) {
       const bool same = entry.size == stamp.size && entry.mtime_ns == stamp.mtime_ns &&
                         entry.ctime_ns == stamp.ctime_ns;
@@ -324,12 +332,10 @@ DigestCache::Digests DigestCache::get(const FileStamp& stamp, std::string_view k
           return answer(entry);
       }
     }
-    const auto [first, last] =
-        std::equal_range(read_.begin(), read_.end(), Entry{inode, {}, 0, 0, 0, {}},
-                         [](const Entry& a, const Entry& b) { return a.inode < b.inode; });
-    for (auto entry = first; entry != last; ++entry) {
-      if (entry->kind == kind)
-        return answer(*entry);
+    const Rows rows = walked->second;
+    for (std::uint32_t i = rows.first; i < rows.first + rows.count; ++i) {
+      if (read_[i].kind == kind)
+        return answer(read_[i]);
     }
     return {};
   }
@@ -381,7 +387,7 @@ void DigestCache::put(const FileStamp& stamp, std::string_view kind, const tscom
     return;
   }
   const Inode inode{as_int(stamp.device), as_int(stamp.inode)};
-  if (!std::binary_search(walked_.begin(), walked_.end(), inode))
+  if (!walked_.contains(inode))
     return;
   // The row replaced the inode's other row of this kind: memory follows.
   std::vector<Entry>& entries = written_[inode];

@@ -93,10 +93,15 @@ private:
 
   sqlite3* db_;
   std::string file_;
-  // The inodes the walk saw, sorted; the rows of theirs that the purge kept, sorted by inode; and
-  // the rows put() stored for them since, which answer in place of read ones of their kind.
-  std::vector<Inode> walked_;
+  // The rows of the walked inodes that the purge kept, sorted by inode; where each walked inode's
+  // rows lie among them (none for some), looked up once for each file a scan compares; and the
+  // rows put() stored for them since, which answer in place of read ones of their kind.
+  struct Rows {
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+  };
   std::vector<Entry> read_;
+  std::unordered_map<Inode, Rows, InodeHash> walked_;
   std::unordered_map<Inode, std::vector<Entry>, InodeHash> written_;
   sqlite3_stmt* get_ = nullptr;
   sqlite3_stmt* put_ = nullptr;

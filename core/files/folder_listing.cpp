@@ -99,7 +99,7 @@ bool FolderListing::read(const std::function<void(const Entry&)>& visit) {
   }
 }
 
-ListedFolder ListedFolder::read(const tscommon::Path& path, bool follow) {
+ListedFolder ListedFolder::read(const tscommon::Path& path, bool follow, const MakeFile& make) {
   ListedFolder listed;
   listed.listing = FolderListing::open(path, follow);
   if (!listed.listing) {
@@ -115,14 +115,16 @@ ListedFolder ListedFolder::read(const tscommon::Path& path, bool follow) {
       item.error = errno;
     if (entry.stat)
       item.stat = *entry.stat;
+    if (make && entry.stat && !entry.is_dir)
+      item.file = make(path / tscommon::Path(item.name), *entry.stat);
   });
   if (!listed.complete)
     listed.error = errno;
   return listed;
 }
 
-ListingsAhead::ListingsAhead(unsigned threads, unsigned most_threads)
-    : most_threads_(std::max(threads, most_threads)) {
+ListingsAhead::ListingsAhead(unsigned threads, unsigned most_threads, MakeFile make)
+    : most_threads_(std::max(threads, most_threads)), make_(std::move(make)) {
   threads_.reserve(most_threads_);
   for (unsigned i = 0; i < threads; ++i)
     threads_.emplace_back([this] { work(); });
@@ -186,7 +188,7 @@ ListedFolder ListingsAhead::take(const tscommon::Path& folder) {
       }
     }
   }
-  return ListedFolder::read(folder, /*follow=*/false);
+  return ListedFolder::read(folder, /*follow=*/false, make_);
 }
 
 void ListingsAhead::discard(const tscommon::Path& folder) {
@@ -237,7 +239,7 @@ void ListingsAhead::work() {
     slot->state = State::reading;
     ++ahead_;
     lock.unlock();
-    ListedFolder listed = ListedFolder::read(slot->path, /*follow=*/false);
+    ListedFolder listed = ListedFolder::read(slot->path, /*follow=*/false, make_);
     lock.lock();
     slot->listed = std::move(listed);
     slot->state = State::read;

@@ -21,6 +21,8 @@
 
 namespace core {
 
+class File;
+
 // What tells whether a file is still the one that was seen: its identity, size and times in
 // nanoseconds. A rewrite within one second changes the nanoseconds, and a rewrite that keeps the
 // modification time (touch -r, a copy that preserves it) still changes the change time.
@@ -92,6 +94,10 @@ private:
   bool read_before_ = false;
 };
 
+// What a walk makes of an entry that is no folder: its path and the entry's status in, the object
+// of its file class out (null when no class takes it). Called on the thread that read the folder.
+using MakeFile = std::function<std::shared_ptr<File>(const tscommon::Path&, const EntryStat&)>;
+
 // A folder read to its end at once: what FolderListing::read hands out, kept, so that the reading
 // can be done ahead of its use, on another thread.
 struct ListedFolder {
@@ -102,10 +108,13 @@ struct ListedFolder {
     // Why the entry is unreadable.
     int error = 0;
     std::optional<EntryStat> stat;
+    // What `make` made of an entry with a status that is no folder.
+    std::shared_ptr<File> file;
   };
 
-  // Opens and reads `path` as FolderListing::open and read do.
-  static ListedFolder read(const tscommon::Path& path, bool follow);
+  // Opens and reads `path` as FolderListing::open and read do, with `make` (when given) applied to
+  // each entry that has a status and is no folder.
+  static ListedFolder read(const tscommon::Path& path, bool follow, const MakeFile& make = {});
 
   // Absent when the folder could not be opened.
   std::optional<FolderListing> listing;
@@ -116,14 +125,16 @@ struct ListedFolder {
 };
 
 // Reads the folders a walk will enter next on a few threads of its own, so that a walk over a cold
-// cache waits for several folders at once rather than one after another. What the walk gets is
-// what ListedFolder::read would give in its place; only the time of the reading changes.
+// cache waits for several folders at once rather than one after another, and makes the objects of
+// their files there too, while the walk waits or goes on. What the walk gets is what
+// ListedFolder::read would give in its place; only the time of the reading changes.
 class ListingsAhead {
 public:
   // Starts `threads` threads, and `most_threads` in all once the walk waits on the disk: a cold
   // disk answers many requests at once, while with a warm cache more threads only contend for
-  // the cores. With no threads every folder is read when taken.
-  ListingsAhead(unsigned threads, unsigned most_threads);
+  // the cores. With no threads every folder is read when taken. `make` is applied to every
+  // listing, as ListedFolder::read does.
+  ListingsAhead(unsigned threads, unsigned most_threads, MakeFile make = {});
   ~ListingsAhead();
   ListingsAhead(const ListingsAhead&) = delete;
   ListingsAhead& operator=(const ListingsAhead&) = delete;
@@ -169,6 +180,7 @@ private:
   // Changed only by the walk's own thread, in take().
   std::vector<std::thread> threads_;
   unsigned most_threads_;
+  const MakeFile make_;
 };
 
 } // namespace core

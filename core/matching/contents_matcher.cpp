@@ -255,22 +255,32 @@ std::size_t class_match_count(const ContentsClass& members) {
 std::vector<ContentsClass> get_contents_classes(const std::vector<FilePtr>& files, tscommon::Job& j,
                                                 DigestCache* cache) {
   // Buckets in the order their size first appears, files in the given order, so that the same
-  // files always give the same classes in the same order.
-  std::vector<Bucket> buckets;
-  std::unordered_map<std::int64_t, size_t> bucket_of_size;
+  // files always give the same classes in the same order. Sorted rather than hashed by size: most
+  // sizes are a bucket of one, and a sort makes nothing for them.
+  std::vector<std::pair<std::int64_t, size_t>> by_size;
+  by_size.reserve(files.size());
   bool shared_reads = false;
-  for (const FilePtr& file : files) {
-    shared_reads = shared_reads || file->digests_read_other_files();
-    const std::int64_t size = file->size();
-    if (size == 0)
-      continue;
-    auto [it, inserted] = bucket_of_size.try_emplace(size, buckets.size());
-    if (inserted)
-      buckets.emplace_back();
-    buckets[it->second].push_back(&file);
+  for (size_t i = 0; i < files.size(); ++i) {
+    shared_reads = shared_reads || files[i]->digests_read_other_files();
+    if (const std::int64_t size = files[i]->size(); size != 0)
+      by_size.emplace_back(size, i);
   }
-  bucket_of_size.clear();
-  std::erase_if(buckets, [](const Bucket& bucket) { return bucket.size() < 2; });
+  std::sort(by_size.begin(), by_size.end());
+  std::vector<Bucket> buckets;
+  for (size_t run = 0; run < by_size.size();) {
+    size_t end = run + 1;
+    while (end < by_size.size() && by_size[end].first == by_size[run].first)
+      ++end;
+    if (end - run > 1) {
+      Bucket& bucket = buckets.emplace_back();
+      bucket.reserve(end - run);
+      for (size_t k = run; k < end; ++k)
+        bucket.push_back(&files[by_size[k].second]);
+    }
+    run = end;
+  }
+  std::sort(buckets.begin(), buckets.end(),
+            [](const Bucket& a, const Bucket& b) { return a.front() < b.front(); });
 
   const std::size_t threads = shared_reads ? 1 : DIGEST_THREADS;
 

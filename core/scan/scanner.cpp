@@ -93,14 +93,15 @@ bool same_file_or_unknown(const Path& a, const Path& b) {
   }
 }
 
-// The hash of the path's lower-case form. Most paths are ASCII, whose lower-case form is made
-// in place without decoding; equal lower-case forms hash equal either way.
-std::size_t lower_case_hash(const std::string& path, std::string& buffer) {
-  buffer = path;
+// The hash of the path's lower-case form, made in `buffer`. Most paths are ASCII, whose
+// lower-case form is made in place without decoding; equal lower-case forms hash equal either way.
+std::size_t lower_case_hash(const Path& path, std::string& buffer) {
+  buffer.clear();
+  path.append_to(buffer);
   for (char& c : buffer) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte >= 0x80) {
-      buffer = to_lower(path);
+      buffer = to_lower(buffer);
       break;
     }
     if (byte >= 'A' && byte <= 'Z')
@@ -118,7 +119,7 @@ std::vector<FilePtr> remove_repeated_paths(const std::vector<FilePtr>& files) {
   hashes.reserve(files.size());
   std::string buffer;
   for (std::size_t i = 0; i < files.size(); ++i)
-    hashes.emplace_back(lower_case_hash(files[i]->path().str(), buffer), i);
+    hashes.emplace_back(lower_case_hash(files[i]->path(), buffer), i);
   std::sort(hashes.begin(), hashes.end());
   std::vector<bool> dropped(files.size(), false);
   for (std::size_t run = 0; run < hashes.size();) {
@@ -303,9 +304,11 @@ std::unique_ptr<tscommon::Job> Scanner::read_sizes(std::vector<FilePtr>& files,
   // Kept from the one pass, so that a file that cannot be read warns once, not twice.
   std::vector<std::int64_t> sizes;
   sizes.reserve(files.size());
+  // The walk's status gave most sizes: a hundred steps of progress are plenty.
   size_job->iter_with_progress(
       files, [&sizes](const FilePtr& file) { sizes.push_back(file->size()); },
-      tscommon::tr("Read size of %d/%d files").c_str());
+      tscommon::tr("Read size of %d/%d files").c_str(),
+      std::max(1, static_cast<int>(files.size() / 100)));
   if (size_threshold != 0) {
     std::vector<FilePtr> kept;
     for (size_t i = 0; i < files.size(); ++i) {

@@ -13,6 +13,7 @@
 
 #include "core/selection/directories.h"
 #include "tscommon/log.h"
+#include "tscommon/parallel.h"
 #include "tscommon/platform.h"
 
 namespace core {
@@ -26,11 +27,17 @@ bool fits_path_limit(std::string_view folder, std::string_view name) {
   return folder.size() + 1 + name.size() < PATH_MAX;
 }
 
-// Threads that read folders ahead of a walk: three to begin with, and twelve once the walk waits
-// on a cold disk, which answers many requests at once (twelve in flight list a cold tree about
-// twice as fast as three). With a warm cache, more threads would only slow the walk.
-constexpr unsigned LISTING_THREADS = 3;
+// Threads that read folders ahead of a walk, and make the objects of their files: one a core to
+// begin with (three at least), and twelve once the walk waits on a cold disk, which answers many
+// requests at once (twelve in flight list a cold tree about twice as fast as three). With a warm
+// cache, threads beyond the cores would only contend for them.
+constexpr unsigned FEWEST_LISTING_THREADS = 3;
 constexpr unsigned MOST_LISTING_THREADS = 12;
+
+unsigned first_listing_threads() {
+  return static_cast<unsigned>(std::clamp<std::size_t>(
+      tscommon::core_count(), FEWEST_LISTING_THREADS, MOST_LISTING_THREADS));
+}
 
 // Who the walk runs as, so that most files' permission bits tell whether we may read them without
 // a second query each. Taken when a walk starts: a process may change its identity in between.
@@ -235,7 +242,7 @@ private:
   // was listed before.
   bool list(const Path& folder, bool take_files, bool is_root) {
     ListedFolder listed =
-        is_root ? ListedFolder::read(folder, /*follow=*/true) : ahead_.take(folder);
+        is_root ? ListedFolder::read(folder, /*follow=*/true, make_) : ahead_.take(folder);
     if (!listed.listing) {
       walk_.note_unreadable(folder, listed.error);
       return false;
@@ -244,7 +251,7 @@ private:
       return false;
     folder_text_ = folder.str();
     subfolder_names_.clear();
-    for (const ListedFolder::Item& entry : listed.items) {
+    for (ListedFolder::Item& entry : listed.items) {
       if (entry.unreadable) {
         walk_.note_unreadable(folder / Path(entry.name), entry.error);
         continue;
@@ -253,24 +260,23 @@ private:
         subfolder_names_.push_back(entry.name);
         continue;
       }
-      if (!take_files || !entry.stat || is_excluded_file(entry.name))
+      // The listing made the file's object, when a class takes it: whether the walk takes it
+      // is told here.
+      if (!take_files || !entry.file || is_excluded_file(entry.name))
         continue;
-      Path path = folder / Path(entry.name);
       if (!fits_path_limit(folder_text_, entry.name)) {
-        walk_.note_unreadable(path, ENAMETOOLONG);
+        walk_.note_unreadable(entry.file->path(), ENAMETOOLONG);
         continue;
       }
-      if (FilePtr file = get_file(path, *entry.stat, classes_)) {
-        // When the bits leave it open, asked by name in the open folder: no lookup of the whole
-        // path for each file.
-        if (entry.stat->is_file && !access_.bits_grant_read(*entry.stat) &&
-            ::faccessat(listed.listing->fd(), entry.name.c_str(), R_OK, AT_EACCESS) != 0) {
-          walk_.note_unreadable(path, errno);
-          continue;
-        }
-        walk_.note_found(*entry.stat);
-        files_.push_back(std::move(file));
+      // When the bits leave it open, asked by name in the open folder: no lookup of the whole
+      // path for each file.
+      if (entry.stat->is_file && !access_.bits_grant_read(*entry.stat) &&
+          ::faccessat(listed.listing->fd(), entry.name.c_str(), R_OK, AT_EACCESS) != 0) {
+        walk_.note_unreadable(entry.file->path(), errno);
+        continue;
       }
+      walk_.note_found(*entry.stat);
+      files_.push_back(std::move(entry.file));
     }
     if (!listed.complete)
       walk_.note_unreadable(folder, listed.error != 0 ? listed.error : EIO);
@@ -311,7 +317,11 @@ private:
   tscommon::Job& j_;
 
   const ReadAccess access_;
-  ListingsAhead ahead_{LISTING_THREADS, MOST_LISTING_THREADS};
+  // Applied on the threads that read the folders; the classes are only read.
+  const MakeFile make_ = [this](const Path& path, const EntryStat& stat) {
+    return get_file(path, stat, classes_);
+  };
+  ListingsAhead ahead_{first_listing_threads(), MOST_LISTING_THREADS, make_};
   std::vector<Pending> pending_;
   std::vector<FilePtr> files_;
   std::vector<std::string> subfolder_names_;

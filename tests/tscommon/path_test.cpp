@@ -53,6 +53,11 @@ TEST(PathTest, ParsesTexts) {
     Path path(c.text, c.sep);
     EXPECT_EQ(parts(path), c.components);
     EXPECT_EQ(path.str(), c.str);
+    // Appended, the text form leaves what came before alone, even a NUL byte.
+    const std::string before("p\0", 2);
+    std::string appended = before;
+    path.append_to(appended);
+    EXPECT_EQ(appended, before + c.str);
   }
 }
 
