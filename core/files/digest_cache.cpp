@@ -177,15 +177,11 @@ public:
       if (!counts(*file))
         continue;
       const std::optional<FileStamp> stamp = file->stamp();
-      inodes.push_back({as_int(stamp->device), as_int(stamp->inode)});
+      inodes.try_emplace({as_int(stamp->device), as_int(stamp->inode)});
     }
-    std::sort(inodes.begin(), inodes.end());
-    inodes.erase(std::unique(inodes.begin(), inodes.end()), inodes.end());
   }
 
-  bool saw(const DigestCache::Inode& entry) const {
-    return std::binary_search(inodes.begin(), inodes.end(), entry);
-  }
+  bool saw(const DigestCache::Inode& entry) const { return inodes.contains(entry); }
 
   // Whether the file of an entry whose inode the walk did not see is gone; a status query only
   // outside the folders walked.
@@ -197,8 +193,8 @@ public:
     return !now || as_int(now->device) != entry.device || as_int(now->inode) != entry.inode;
   }
 
-  // Sorted: a scan asks about every entry, and a flat list answers faster than a hashed one.
-  std::vector<DigestCache::Inode> inodes;
+  // Their rows are filled in once the purge has kept its rows: the cache then answers from it.
+  DigestCache::RowsOfInode inodes;
 
 private:
   static bool counts(const File& file) {
@@ -292,10 +288,7 @@ void DigestCache::purge_entries(const std::vector<FilePtr>& walked_files) {
   if (!std::is_sorted(kept.begin(), kept.end(), by_inode))
     std::stable_sort(kept.begin(), kept.end(), by_inode);
   read_ = std::move(kept);
-  walked_.clear();
-  walked_.reserve(walked.inodes.size());
-  for (const Inode& inode : walked.inodes)
-    walked_.emplace(inode, Rows{});
+  walked_ = std::move(walked.inodes);
   for (std::uint32_t i = 0; i < read_.size(); ++i) {
     Rows& rows = walked_[read_[i].inode];
     if (rows.count++ == 0)

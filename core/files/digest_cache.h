@@ -69,6 +69,12 @@ public:
   struct InodeHash {
     std::size_t operator()(const Inode& key) const;
   };
+  // Where an inode's rows lie among the rows kept in memory (none for some walked inodes).
+  struct Rows {
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+  };
+  using RowsOfInode = std::unordered_map<Inode, Rows, InodeHash>;
 
 private:
   // One stored row: of any inode until the purge, of an inode the walk saw after it.
@@ -94,14 +100,10 @@ private:
   sqlite3* db_;
   std::string file_;
   // The rows of the walked inodes that the purge kept, sorted by inode; where each walked inode's
-  // rows lie among them (none for some), looked up once for each file a scan compares; and the
-  // rows put() stored for them since, which answer in place of read ones of their kind.
-  struct Rows {
-    std::uint32_t first = 0;
-    std::uint32_t count = 0;
-  };
+  // rows lie among them, looked up once for each file a scan compares; and the rows put() stored
+  // for them since, which answer in place of read ones of their kind.
   std::vector<Entry> read_;
-  std::unordered_map<Inode, Rows, InodeHash> walked_;
+  RowsOfInode walked_;
   std::unordered_map<Inode, std::vector<Entry>, InodeHash> written_;
   sqlite3_stmt* get_ = nullptr;
   sqlite3_stmt* put_ = nullptr;
