@@ -113,7 +113,9 @@ std::unique_ptr<DigestCache> DigestCache::load(const tscommon::Path& path) {
   }
   read_ahead(file);
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // One thread at a time uses a cache: the connection needs no locks of its own.
+  int rc = sqlite3_open_v2(
+      file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   std::unique_ptr<DigestCache> cache;
   try {
     if (rc != SQLITE_OK)
@@ -172,6 +174,7 @@ namespace {
 class Walked {
 public:
   explicit Walked(const std::vector<FilePtr>& files) : files_(files) {
+    inodes.reserve(files.size());
     for (const FilePtr& file : files) {
       // Only the walk's own status counts: asking the disk here is what this spares.
       if (!counts(*file))
@@ -244,7 +247,9 @@ void DigestCache::read_entries() {
                      sqlite3_column_int64(all, 5),
                      sqlite3_column_int64(all, 6),
                      {column_digest(all, 7), column_digest(all, 8)}});
-    paths_.emplace_back(path ? path : "");
+    if (path)
+      paths_ += path;
+    path_ends_.push_back(paths_.size());
   }
   sqlite3_finalize(all);
   check(db_, rc);
@@ -254,35 +259,20 @@ void DigestCache::purge_entries(const std::vector<FilePtr>& walked_files) {
   Walked walked(walked_files);
   std::vector<Inode> gone;
   std::vector<Entry> kept;
+  kept.reserve(read_.size());
   for (std::size_t i = 0; i < read_.size(); ++i) {
     const Inode& entry = read_[i].inode;
+    const std::string_view path = path_of(i);
     if (walked.saw(entry))
       kept.push_back(std::move(read_[i]));
-    else if (paths_[i].empty() || walked.gone_unseen(entry, paths_[i]))
+    else if (path.empty() || walked.gone_unseen(entry, path))
       gone.push_back(entry);
   }
   read_.clear();
-  paths_.clear();
-  paths_.shrink_to_fit();
-  exec(db_, "BEGIN IMMEDIATE");
-  try {
-    sqlite3_stmt* remove = prepare(db_, "DELETE FROM digests WHERE device = ? AND inode = ?");
-    for (const Inode& entry : gone) {
-      sqlite3_bind_int64(remove, 1, entry.device);
-      sqlite3_bind_int64(remove, 2, entry.inode);
-      const int rc = sqlite3_step(remove);
-      sqlite3_reset(remove);
-      if (rc != SQLITE_DONE) {
-        sqlite3_finalize(remove);
-        check(db_, rc);
-      }
-    }
-    sqlite3_finalize(remove);
-    exec(db_, "COMMIT");
-  } catch (const CacheError&) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    throw;
-  }
+  paths_ = {};
+  path_ends_ = {};
+  // Even with nothing to delete: the write lock it takes tells whether another scan holds the file.
+  remove(gone);
   // The table's own order is that of its key, which begins with the inode.
   const auto by_inode = [](const Entry& a, const Entry& b) { return a.inode < b.inode; };
   if (!std::is_sorted(kept.begin(), kept.end(), by_inode))
@@ -296,6 +286,33 @@ void DigestCache::purge_entries(const std::vector<FilePtr>& walked_files) {
   }
   if (!gone.empty())
     log::info("Digest cache: %zu entries of files that are gone purged", gone.size());
+}
+
+std::string_view DigestCache::path_of(std::size_t row) const {
+  const std::size_t begin = row == 0 ? 0 : path_ends_[row - 1];
+  return std::string_view(paths_).substr(begin, path_ends_[row] - begin);
+}
+
+void DigestCache::remove(const std::vector<Inode>& gone) {
+  exec(db_, "BEGIN IMMEDIATE");
+  try {
+    sqlite3_stmt* statement = prepare(db_, "DELETE FROM digests WHERE device = ? AND inode = ?");
+    for (const Inode& entry : gone) {
+      sqlite3_bind_int64(statement, 1, entry.device);
+      sqlite3_bind_int64(statement, 2, entry.inode);
+      const int rc = sqlite3_step(statement);
+      sqlite3_reset(statement);
+      if (rc != SQLITE_DONE) {
+        sqlite3_finalize(statement);
+        check(db_, rc);
+      }
+    }
+    sqlite3_finalize(statement);
+    exec(db_, "COMMIT");
+  } catch (const CacheError&) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
 }
 
 void DigestCache::begin(bool write) {

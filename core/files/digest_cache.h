@@ -86,12 +86,17 @@ private:
     std::int64_t ctime_ns;
     Digests digests;
   };
-  // The path of each row, for the purge: read_ and paths_ share their order.
-  std::vector<std::string> paths_;
+  // The path of each row, for the purge, one after the other in one text: read_ and path_ends_
+  // share their order.
+  std::string paths_;
+  std::vector<std::size_t> path_ends_;
 
   DigestCache(sqlite3* db, std::string file);
   void read_entries();
   void purge_entries(const std::vector<FilePtr>& walked);
+  std::string_view path_of(std::size_t row) const;
+  // Deletes the rows of these inodes, in one write transaction.
+  void remove(const std::vector<Inode>& gone);
   // Starts a transaction unless one that serves is open: writing needs a write transaction.
   void begin(bool write);
   bool usable() const { return db_ != nullptr; }

@@ -17,8 +17,8 @@ namespace {
 
 namespace log = tscommon::log;
 
-// Digests are read ahead for this many files at a time, spread over the cores, so that hashing
-// uses every core while progress and cancellation still move bucket by bucket.
+// Digests are read ahead for this many files to read at a time, spread over the cores, so that
+// hashing uses every core while progress and cancellation still move bucket by bucket.
 constexpr size_t FILES_PER_BATCH = 2048;
 
 // Reading digests waits on the disk as much as it hashes: with a cold cache, several reads in
@@ -46,25 +46,30 @@ using Bucket = std::vector<const FilePtr*>;
 // otherwise be opened again for every file it is compared with.
 class BucketDigests {
 public:
-  explicit BucketDigests(const Bucket& files)
-      : files_(&files), partial_(files.size()), full_(files.size()), cached_(files.size()) {
+  explicit BucketDigests(const Bucket& files) : files_(&files), slots_(files.size()) {
     for (const FilePtr* file : files)
       non_ref_ += (*file)->is_ref ? 0U : 1U;
   }
 
   // Takes each compared file's stamp before anything is read (what the stale check holds the
-  // file to afterwards), and the digests the cache knows for it.
-  void prepare(DigestCache* cache) {
+  // file to afterwards), and the digests the cache knows for it. Returns how many compared files
+  // still lack a digest: what reading this bucket will cost.
+  size_t prepare(DigestCache* cache) {
+    size_t unknown = 0;
     for (size_t i = 0; i < size(); ++i) {
       if (!is_compared(i))
         continue;
       std::optional<FileStamp> stamp = file(i)->stamp();
-      if (!cache || !stamp || file(i)->digests_read_other_files())
-        continue;
-      DigestCache::Digests known = cache->get(*stamp, file(i)->class_name());
-      file(i)->set_digests(known.sample, known.whole);
-      cached_[i] = {known.sample.has_value(), known.whole.has_value()};
+      if (cache && stamp && !file(i)->digests_read_other_files()) {
+        DigestCache::Digests known = cache->get(*stamp, file(i)->class_name());
+        file(i)->set_digests(known.sample, known.whole);
+        slots_[i].cached_sample = known.sample.has_value();
+        slots_[i].cached_whole = known.whole.has_value();
+      }
+      if (!file(i)->has_sha256partial() || !file(i)->has_sha256())
+        ++unknown;
     }
+    return unknown;
   }
 
   // The sample digest of every compared file that does not have it yet.
@@ -100,8 +105,8 @@ public:
     std::map<Digest, size_t> class_of;
     std::vector<std::vector<size_t>> found;
     for (size_t i = 0; i < size(); ++i) {
-      const std::optional<Digest> whole = known(full_, i);
-      if (!whole || !known(partial_, i))
+      const std::optional<Digest> whole = known(slots_[i].full);
+      if (!whole || !known(slots_[i].partial))
         continue;
       auto [it, inserted] = class_of.try_emplace(*whole, found.size());
       if (inserted)
@@ -125,13 +130,13 @@ public:
   // Stores in the cache what was read here and not known to it, for files that did not change.
   void store(DigestCache& cache) {
     for (size_t i = 0; i < size(); ++i) {
-      const bool new_sample = known(partial_, i) && !cached_[i].sample;
-      const bool new_whole = known(full_, i) && !cached_[i].whole;
+      const bool new_sample = known(slots_[i].partial) && !slots_[i].cached_sample;
+      const bool new_whole = known(slots_[i].full) && !slots_[i].cached_whole;
       if ((!new_sample && !new_whole) || stale_.contains(i) || file(i)->digests_read_other_files())
         continue;
       if (std::optional<FileStamp> stamp = file(i)->stamp())
         cache.put(*stamp, file(i)->class_name(), file(i)->path(),
-                  {known(partial_, i), known(full_, i)});
+                  {known(slots_[i].partial), known(slots_[i].full)});
     }
   }
 
@@ -144,7 +149,7 @@ private:
   std::map<Digest, SampleCount> by_sample() const {
     std::map<Digest, SampleCount> counts;
     for (size_t i = 0; i < size(); ++i) {
-      if (auto sample = known(partial_, i)) {
+      if (auto sample = known(slots_[i].partial)) {
         auto& count = counts[*sample];
         count.members.push_back(i);
         count.non_ref += file(i)->is_ref ? 0U : 1U;
@@ -173,37 +178,37 @@ private:
     return true;
   }
 
-  static std::optional<Digest> known(const std::vector<std::optional<std::optional<Digest>>>& v,
-                                     size_t i) {
-    return v[i] ? *v[i] : std::nullopt;
+  static std::optional<Digest> known(const std::optional<std::optional<Digest>>& asked) {
+    return asked ? *asked : std::nullopt;
   }
 
   const std::optional<Digest>& partial(size_t i) {
-    if (!partial_[i])
-      partial_[i] = file(i)->sha256partial();
-    return *partial_[i];
+    if (!slots_[i].partial)
+      slots_[i].partial = file(i)->sha256partial();
+    return *slots_[i].partial;
   }
 
   const std::optional<Digest>& full(size_t i) {
-    if (!full_[i])
-      full_[i] = file(i)->sha256();
-    return *full_[i];
+    if (!slots_[i].full)
+      slots_[i].full = file(i)->sha256();
+    return *slots_[i].full;
   }
-
-  struct Cached {
-    bool sample = false;
-    bool whole = false;
-  };
 
   std::size_t size() const { return files_->size(); }
   const FilePtr& file(size_t i) const { return *(*files_)[i]; }
 
   const Bucket* files_;
   size_t non_ref_ = 0;
-  // Outer optional: asked yet; inner: the answer, absent when the contents could not be read.
-  std::vector<std::optional<std::optional<Digest>>> partial_;
-  std::vector<std::optional<std::optional<Digest>>> full_;
-  std::vector<Cached> cached_;
+  // What is known of each file, in the bucket's order.
+  struct Slot {
+    // Outer optional: asked yet; inner: the answer, absent when the contents could not be read.
+    std::optional<std::optional<Digest>> partial;
+    std::optional<std::optional<Digest>> full;
+    // Whether the cache gave them.
+    bool cached_sample = false;
+    bool cached_whole = false;
+  };
+  std::vector<Slot> slots_;
   std::unordered_map<size_t, bool> stale_;
 };
 
@@ -254,6 +259,11 @@ std::size_t class_match_count(const ContentsClass& members) {
 
 std::vector<ContentsClass> get_contents_classes(const std::vector<FilePtr>& files, tscommon::Job& j,
                                                 DigestCache* cache) {
+  return get_contents_classes(files, j, [cache] { return cache; });
+}
+
+std::vector<ContentsClass> get_contents_classes(const std::vector<FilePtr>& files, tscommon::Job& j,
+                                                const std::function<DigestCache*()>& open_cache) {
   // Buckets in the order their size first appears, files in the given order, so that the same
   // files always give the same classes in the same order. Sorted rather than hashed by size: most
   // sizes are a bucket of one, and a sort makes nothing for them.
@@ -283,20 +293,18 @@ std::vector<ContentsClass> get_contents_classes(const std::vector<FilePtr>& file
             [](const Bucket& a, const Bucket& b) { return a.front() < b.front(); });
 
   const std::size_t threads = shared_reads ? 1 : DIGEST_THREADS;
+  DigestCache* const cache = open_cache();
 
   std::vector<ContentsClass> classes;
   std::size_t match_count = 0;
   j.start_job(static_cast<int>(buckets.size()), matches_found(0));
   for (size_t first = 0; first < buckets.size();) {
     size_t last = first;
+    // Files whose digests the cache knew cost next to nothing: only those still to read count.
     size_t batch_files = 0;
     std::vector<BucketDigests> digests;
-    while (last < buckets.size() && (last == first || batch_files < FILES_PER_BATCH)) {
-      batch_files += buckets[last].size();
-      digests.emplace_back(buckets[last++]);
-    }
-    for (auto& bucket : digests)
-      bucket.prepare(cache);
+    while (last < buckets.size() && (last == first || batch_files < FILES_PER_BATCH))
+      batch_files += digests.emplace_back(buckets[last++]).prepare(cache);
     if (cache)
       cache->commit();
     read_digests_ahead(digests, threads, j);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "core/files/digest_cache.h"
@@ -22,6 +23,10 @@ using ContentsClass = std::vector<FilePtr>;
 std::vector<ContentsClass> get_contents_classes(const std::vector<FilePtr>& files,
                                                 tscommon::Job& j = tscommon::nulljob(),
                                                 DigestCache* cache = nullptr);
+// The same, with the cache asked of `open_cache` (which may give null) once the files are sorted
+// by size: a cache still opening on another thread has that long to get ready.
+std::vector<ContentsClass> get_contents_classes(const std::vector<FilePtr>& files, tscommon::Job& j,
+                                                const std::function<DigestCache*()>& open_cache);
 
 // The matches a class stands for: each unordered pair once, in class order, except pairs of two
 // reference-folder files.

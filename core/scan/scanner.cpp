@@ -112,28 +112,38 @@ std::size_t lower_case_hash(const Path& path, std::string& buffer) {
 
 // Drops the second listing of a file reached through two forms of a path that differ only in
 // case, as on case-insensitive file systems. Paths that differ in more than case are never
-// compared. Only paths whose lower-case forms hash alike are compared as text, so that a large
-// scan makes no lower-case copy of each of its paths.
+// compared. Two such forms name one inode: when the walk gave every file its inode, only files of
+// one inode are compared as text; otherwise only those whose lower-case forms hash alike. Either
+// way a large scan makes no lower-case copy of each of its paths.
 std::vector<FilePtr> remove_repeated_paths(const std::vector<FilePtr>& files) {
-  std::vector<std::pair<std::size_t, std::size_t>> hashes;
-  hashes.reserve(files.size());
+  const bool by_inode = std::all_of(files.begin(), files.end(),
+                                    [](const FilePtr& file) { return file->has_stamp(); });
+  using Key = std::pair<std::uint64_t, std::uint64_t>;
+  std::vector<std::pair<Key, std::size_t>> keys;
+  keys.reserve(files.size());
   std::string buffer;
-  for (std::size_t i = 0; i < files.size(); ++i)
-    hashes.emplace_back(lower_case_hash(files[i]->path(), buffer), i);
-  std::sort(hashes.begin(), hashes.end());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (by_inode) {
+      const FileStamp stamp = *files[i]->stamp();
+      keys.push_back({{stamp.device, stamp.inode}, i});
+    } else {
+      keys.push_back({{lower_case_hash(files[i]->path(), buffer), 0}, i});
+    }
+  }
+  std::sort(keys.begin(), keys.end());
   std::vector<bool> dropped(files.size(), false);
-  for (std::size_t run = 0; run < hashes.size();) {
+  for (std::size_t run = 0; run < keys.size();) {
     std::size_t end = run + 1;
-    while (end < hashes.size() && hashes[end].first == hashes[run].first)
+    while (end < keys.size() && keys[end].first == keys[run].first)
       ++end;
     // The files of a run, in their order: each is dropped when it is the first file of its
     // lower-case form reached by another path.
     std::unordered_map<std::string, const File*> seen;
     for (std::size_t k = run; end - run > 1 && k < end; ++k) {
-      const FilePtr& file = files[hashes[k].second];
+      const FilePtr& file = files[keys[k].second];
       auto [it, inserted] = seen.try_emplace(to_lower(file->path().str()), file.get());
       if (!inserted && same_file_or_unknown(file->path(), it->second->path()))
-        dropped[hashes[k].second] = true;
+        dropped[keys[k].second] = true;
     }
     run = end;
   }
@@ -198,7 +208,8 @@ std::vector<ScanOption> Scanner::get_scan_options() const {
 std::vector<GroupPtr> Scanner::get_dupe_groups(const std::vector<FilePtr>& files,
                                                const IgnoreList* ignore_list, tscommon::Job& j) {
   // The digest cache is purged against the walked files on a thread of its own while repeated
-  // paths go and the sizes are read; nothing here writes what the purge reads.
+  // paths go, the sizes are read and the files sorted by size; nothing here writes what the purge
+  // reads.
   std::future<std::unique_ptr<DigestCache>> cache;
   if (_groups_equal_contents() && digest_cache_path) {
     cache = std::async(std::launch::async, [&files, path = *digest_cache_path,
@@ -324,8 +335,12 @@ std::vector<GroupPtr> Scanner::contents_groups(std::vector<FilePtr> files,
                                                const IgnoreList* ignore_list, tscommon::Job& j,
                                                std::future<std::unique_ptr<DigestCache>> cache) {
   std::unique_ptr<tscommon::Job> job = read_sizes(files, j);
-  std::unique_ptr<DigestCache> opened = cache.valid() ? cache.get() : nullptr;
-  std::vector<ContentsClass> classes = get_contents_classes(files, *job, opened.get());
+  std::unique_ptr<DigestCache> opened;
+  std::vector<ContentsClass> classes = get_contents_classes(files, *job, [&] {
+    if (cache.valid())
+      opened = cache.get();
+    return opened.get();
+  });
   opened.reset();
   size_t match_count = 0;
   for (const ContentsClass& members : classes)

@@ -324,15 +324,22 @@ TEST_F(ScannerTest, RepeatedPathsAreScannedOnce) {
        2},
       {"neither exists", [](const TempDir&) {}, 1},
   };
-  for (const auto& c : cases) {
-    TempDir tree;
-    c.make(tree);
-    auto upper = std::make_shared<File>(tree / "Dir/f.txt");
-    auto lower = std::make_shared<File>(tree / "dir/f.txt");
-    FixedMatchesScanner scanner;
-    scanner.get_dupe_groups({upper, lower});
-    ASSERT_EQ(scanner.received.size(), c.kept) << c.name;
-    EXPECT_EQ(scanner.received[0], upper) << c.name;
+  // With the walk's status of each file (its inode) and without it.
+  for (const bool walked : {false, true}) {
+    for (const auto& c : cases) {
+      TempDir tree;
+      c.make(tree);
+      auto upper = std::make_shared<File>(tree / "Dir/f.txt");
+      auto lower = std::make_shared<File>(tree / "dir/f.txt");
+      for (const FilePtr& f : {upper, lower}) {
+        if (std::optional<core::EntryStat> stat = core::entry_stat(f->path()); stat && walked)
+          f->set_stat(*stat);
+      }
+      FixedMatchesScanner scanner;
+      scanner.get_dupe_groups({upper, lower});
+      ASSERT_EQ(scanner.received.size(), c.kept) << c.name << (walked ? ", walked" : "");
+      EXPECT_EQ(scanner.received[0], upper) << c.name << (walked ? ", walked" : "");
+    }
   }
 
   // The same path listed twice is dropped; other paths to the same file are not looked at.
