@@ -265,9 +265,23 @@ void read_digests_ahead(std::deque<BucketDigests>& digests, std::vector<DigestRe
   read_all();
 }
 
-std::string matches_found(std::size_t count) {
-  return tscommon::fill_format(tscommon::tr("%d matches found"), {std::to_string(count)});
-}
+// "N matches found", for each bucket's progress: translated once, and made again only when the
+// count moved.
+class MatchesFound {
+public:
+  std::string_view operator()(std::size_t count) {
+    if (text_.empty() || count != count_) {
+      text_ = tscommon::fill_format(format_, {std::to_string(count)});
+      count_ = count;
+    }
+    return text_;
+  }
+
+private:
+  const std::string format_ = tscommon::tr("%d matches found");
+  std::size_t count_ = 0;
+  std::string text_;
+};
 
 } // namespace
 
@@ -327,6 +341,7 @@ std::vector<ContentsClass> get_contents_classes(const std::vector<FilePtr>& file
 
   std::vector<ContentsClass> classes;
   std::size_t match_count = 0;
+  MatchesFound matches_found;
   j.start_job(static_cast<int>(buckets.size()), matches_found(0));
   for (size_t first = 0; first < buckets.size();) {
     size_t last = first;

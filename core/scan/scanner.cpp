@@ -72,13 +72,15 @@ const tscommon::Regex& digit_ending() {
 
 // Whether `name` is `base` followed by a number ("song 2", "song (2)", "song[12] live").
 bool is_same_with_digit(std::string_view name, std::string_view base) {
-  if (!name.starts_with(base))
+  // Equal names, the most common kind among duplicates, leave no number to match.
+  if (name.size() == base.size() || !name.starts_with(base))
     return false;
   return digit_ending().matches(strip(name.substr(base.size())));
 }
 
 std::string lower_base_name(const File& file) {
-  return to_lower(tscommon::rem_file_ext(file.name()));
+  const std::string_view name = file.name();
+  return to_lower(name.substr(0, std::min(name.rfind('.'), name.size())));
 }
 
 // Whether the two paths are one file on disk; a failed status query counts as the same file,
