@@ -77,9 +77,9 @@ std::size_t utf8_sequence_length(std::string_view text, std::size_t pos) {
   return length;
 }
 
-std::string rem_file_ext(std::string_view name) {
+std::string_view rem_file_ext(std::string_view name) {
   const size_t dot = name.rfind('.');
-  return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
+  return dot == std::string_view::npos ? name : name.substr(0, dot);
 }
 
 std::string format_fixed(double value, int decimals) {

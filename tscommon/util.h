@@ -14,8 +14,8 @@ namespace tscommon {
 // spells none or one out of range.
 std::optional<std::int64_t> parse_whole_number(std::string_view text);
 
-// The text before the last "."; the whole name without a ".".
-std::string rem_file_ext(std::string_view name);
+// The text before the last "."; the whole name without a ".". A part of `name`, not a copy.
+std::string_view rem_file_ext(std::string_view name);
 
 // `value` with exactly `decimals` decimals (0 to 100), correctly rounded as printf's "%.*f" would
 // round it, but always with a "." whatever the process locale.

@@ -86,11 +86,6 @@ private:
     std::int64_t ctime_ns;
     Digests digests;
   };
-  // The path of each row, for the purge, one after the other in one text: read_ and path_ends_
-  // share their order.
-  std::string paths_;
-  std::vector<std::size_t> path_ends_;
-
   DigestCache(sqlite3* db, std::string file);
   void read_entries();
   void purge_entries(const std::vector<FilePtr>& walked);
@@ -110,6 +105,10 @@ private:
   std::vector<Entry> read_;
   RowsOfInode walked_;
   std::unordered_map<Inode, std::vector<Entry>, InodeHash> written_;
+  // The path of each row until the purge, one after the other in one text: read_ and path_ends_
+  // share their order.
+  std::string paths_;
+  std::vector<std::size_t> path_ends_;
   sqlite3_stmt* get_ = nullptr;
   sqlite3_stmt* put_ = nullptr;
   bool in_transaction_ = false;

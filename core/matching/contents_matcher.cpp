@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <unordered_map>
@@ -73,28 +72,21 @@ public:
     return unknown;
   }
 
-  // The sample digest of every compared file that does not have it yet. False when it asked for
-  // none: the full digests can then be asked at once.
-  bool want_partials(std::vector<DigestRead>& reads) {
-    bool asked = false;
+  // The sample digest of every compared file that does not have it yet.
+  void want_partials(std::vector<DigestRead>& reads) {
     for (size_t i = 0; i < size(); ++i) {
       if (!is_compared(i))
         continue;
       // Known ones (from the cache) are taken here: no thread is started for what is not read.
-      if (file(i)->has_sha256partial()) {
+      if (file(i)->has_sha256partial())
         partial(i);
-      } else {
+      else
         reads.push_back({file(i)->size(), [this, i] { partial(i); }});
-        asked = true;
-      }
     }
-    return asked;
   }
 
-  // The full digest of every file whose sample equals that of a file it is compared with, once
-  // the samples are known.
+  // The full digest of every file whose sample equals that of a file it is compared with.
   void want_fulls(std::vector<DigestRead>& reads) {
-    fulls_asked_ = true;
     // When the cache knew every full digest, they are taken as they are: a file whose sample no
     // other file shares has a full digest no other file shares either.
     if (all_fulls_known()) {
@@ -158,8 +150,6 @@ public:
                   {known(slots_[i].partial), known(slots_[i].full)});
     }
   }
-
-  bool fulls_asked() const { return fulls_asked_; }
 
 private:
   struct SampleCount {
@@ -239,15 +229,14 @@ private:
   };
   std::vector<Slot> slots_;
   std::unordered_map<size_t, bool> stale_;
-  bool fulls_asked_ = false;
 };
 
-// Reads the digests the buckets will compare on `threads` threads: `reads` (what the buckets
-// asked as they were prepared), then the full digests that the samples call for. Each file
-// belongs to one bucket and has one read at a time, so no two threads touch the same file object;
-// files whose digests read other files (folders read their sub-folders') get one thread.
-void read_digests_ahead(std::deque<BucketDigests>& digests, std::vector<DigestRead>& reads,
-                        std::size_t threads, tscommon::Job& j) {
+// Reads the digests the buckets will compare, samples before full digests, on `threads` threads.
+// Each file belongs to one bucket, so no two threads touch the same file object; files whose
+// digests read other files (folders read their sub-folders') get one thread.
+void read_digests_ahead(std::vector<BucketDigests>& digests, std::size_t threads,
+                        tscommon::Job& j) {
+  std::vector<DigestRead> reads;
   auto read_all = [&] {
     if (reads.empty())
       return;
@@ -257,11 +246,11 @@ void read_digests_ahead(std::deque<BucketDigests>& digests, std::vector<DigestRe
         reads.size(), [&](size_t i) { reads[i].read(); }, j, threads);
     reads.clear();
   };
+  for (auto& bucket : digests)
+    bucket.want_partials(reads);
   read_all();
-  for (auto& bucket : digests) {
-    if (!bucket.fulls_asked())
-      bucket.want_fulls(reads);
-  }
+  for (auto& bucket : digests)
+    bucket.want_fulls(reads);
   read_all();
 }
 
@@ -346,20 +335,13 @@ std::vector<ContentsClass> get_contents_classes(const std::vector<FilePtr>& file
   for (size_t first = 0; first < buckets.size();) {
     size_t last = first;
     // Files whose digests the cache knew cost next to nothing: only those still to read count.
-    // Each bucket asks for what it needs while its files are at hand. A deque: the reads asked
-    // point into their buckets.
     size_t batch_files = 0;
-    std::deque<BucketDigests> digests;
-    std::vector<DigestRead> reads;
-    while (last < buckets.size() && (last == first || batch_files < FILES_PER_BATCH)) {
-      BucketDigests& bucket = digests.emplace_back(buckets[last++]);
-      batch_files += bucket.prepare(cache);
-      if (!bucket.want_partials(reads))
-        bucket.want_fulls(reads);
-    }
+    std::vector<BucketDigests> digests;
+    while (last < buckets.size() && (last == first || batch_files < FILES_PER_BATCH))
+      batch_files += digests.emplace_back(buckets[last++]).prepare(cache);
     if (cache)
       cache->commit();
-    read_digests_ahead(digests, reads, threads, j);
+    read_digests_ahead(digests, threads, j);
     // The stale check asks the disk about every member of a class: on every core, each bucket
     // into its own list, so that the classes keep their order.
     std::vector<std::vector<ContentsClass>> found(digests.size());

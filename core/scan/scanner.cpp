@@ -79,8 +79,7 @@ bool is_same_with_digit(std::string_view name, std::string_view base) {
 }
 
 std::string lower_base_name(const File& file) {
-  const std::string_view name = file.name();
-  return to_lower(name.substr(0, std::min(name.rfind('.'), name.size())));
+  return to_lower(tscommon::rem_file_ext(file.name()));
 }
 
 // Whether the two paths are one file on disk; a failed status query counts as the same file,

@@ -37,7 +37,7 @@ using testing_support::TempDir;
 
 // Tags come from the name: the artist is its first word, the title the rest.
 std::pair<std::string, std::string> tags_of(const File& file) {
-  const std::string base = tscommon::rem_file_ext(file.name());
+  const std::string base(tscommon::rem_file_ext(file.name()));
   const size_t space = base.find(' ');
   if (space == std::string::npos)
     return {base, ""};
@@ -61,7 +61,7 @@ protected:
 std::vector<GroupPtr> pairwise(OpenScanner& scanner, const std::vector<FilePtr>& files,
                                const core::IgnoreList& ignore_list, size_t& discarded) {
   for (const FilePtr& f : files) {
-    const std::string base = tscommon::rem_file_ext(f->name());
+    const std::string base(tscommon::rem_file_ext(f->name()));
     if (scanner.scan_type == ScanType::Filename) {
       f->words = core::getwords(base);
     } else if (scanner.scan_type == ScanType::Tag) {
